@@ -1,0 +1,44 @@
+# Debian packages the project needs, and a function that installs the missing
+# ones. Sourced by scripts/run and scripts/test.
+
+# Building and running the player.
+CANTORIX_RUN_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  fonts-dejavu-core
+)
+
+# Every test layer: the unit test frameworks and the desktop stack the
+# end-to-end tests drive the program in.
+CANTORIX_TEST_PACKAGES=(
+  "${CANTORIX_RUN_PACKAGES[@]}"
+  libgtest-dev libgmock-dev
+  xvfb xauth openbox xdotool x11-utils imagemagick
+  dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+)
+
+# Installs the packages that are not installed yet; needs root (or sudo) only
+# when something is missing.
+cantorix_install_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  echo "Installing Debian packages: ${missing[*]}" >&2
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo=(sudo)
+    else
+      echo "These packages are missing and this user cannot install them: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q >/dev/null || return 1
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null || return 1
+}

@@ -1,0 +1,71 @@
+#include "app/frm_main.h"
+
+#include "playlist/clistbox.h"
+
+frmMain::frmMain(const FormServices &services, QObject *parent)
+    : Form(QStringLiteral("frmMain"), parent), m_services(services)
+{
+    BuildControls();
+    BuildMenus();
+}
+
+frmMain::~frmMain() = default;
+
+QString frmMain::AppTitle()
+{
+    return QStringLiteral("Cantorix");
+}
+
+void frmMain::BuildControls()
+{
+    // The window as designed: 4995 x 3585 twips at 15 twips per pixel.
+    SetCaption(QStringLiteral("Cantorix"));
+    SetSize(333, 239);
+
+    List1 = new ListBox(QStringLiteral("List1"), this);
+    List2 = new ListBox(QStringLiteral("List2"), this);
+    Timer1 = new Timer(QStringLiteral("Timer1"), 500, this);
+    Slider1 = new Slider(QStringLiteral("Slider1"), this);
+    Slider1->SetToolTipText(QStringLiteral("Volume Control"));
+    Label1 = new Label(QStringLiteral("Label1"), this);
+    Label2 = new Label(QStringLiteral("Label2"), this);
+
+    Toolbar1 = new Toolbar(QStringLiteral("Toolbar1"), this);
+    const auto button = [this](const char *key, const char *description, const char *tip) {
+        Toolbar1->AddButton({QString::fromLatin1(key), QString::fromLatin1(description),
+                             QString::fromLatin1(tip), QString(), false});
+    };
+    const auto separator = [this](const char *key) {
+        Toolbar1->AddButton({QString::fromLatin1(key), QString(), QString(), QString(), true});
+    };
+    button("Add", "Add Files", "Add File(s) to PlayList");
+    button("Remove", "Remove", "Remove File(s) from PlayList");
+    separator("sep1");
+    button("Play", "Play", "Play Current List / Stop Play Toggle");
+    button("Pause", "Pause", "Pause / Resume Toggle");
+    separator("sep2");
+    button("Mute", "Mute", "Mute / Un-Mute Toggle");
+    separator("sep3");
+    button("About", "About", "HotKey Information");
+    button("Exit", "Exit", "Exit");
+
+    Toolbar_ImageList = {QStringLiteral("Add"),   QStringLiteral("Remove"),
+                         QStringLiteral("Mute"),  QStringLiteral("Exit"),
+                         QStringLiteral("Pause"), QStringLiteral("Play"),
+                         QStringLiteral("About")};
+}
+
+MsgResult frmMain::MsgBox(const QString &text, MsgIcon icon, MsgButtons buttons,
+                          int defaultButton, bool foreground)
+{
+    MessageBoxRequest box;
+    box.Text = text;
+    box.Caption = AppTitle();
+    box.Icon = icon;
+    box.Buttons = buttons;
+    box.DefaultButton = defaultButton;
+    box.Foreground = foreground;
+    if (!m_services.Boxes)
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+    return m_services.Boxes->Show(box);
+}

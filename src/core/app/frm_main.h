@@ -1,0 +1,223 @@
+#pragma once
+// frmMain: the player's main window as a form model.
+//
+// It owns every control of the window as a plain object, the playlist pair
+// List1/List2, the play-run state and every handler of the window. The
+// handlers are defined in the folders of the subsystems that own them: the
+// editing commands in playlist/, the sequencer in playback/, tray mode and the
+// window hook in desktop/, start-up, shutdown and command routing in app/.
+//
+// Entry points: a view calls the menu items' Click(), Toolbar1_ButtonClick(),
+// Form_KeyDown() and the List1 events; the composition root calls Form_Load().
+// Everything runs on the main thread; handlers may be re-entered only from
+// inside a modal message box, dialog, pop-up menu or the pump's wait.
+
+#include "app/controls.h"
+#include "app/form.h"
+#include "playlist/list_box.h"
+#include "services/message_boxes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class CListBox;
+class EventPump;
+
+// The services the form reaches the system through. The form owns none of
+// them; each must outlive it. A null service is one the running program does
+// not provide, and the steps that need it are skipped.
+struct FormServices
+{
+    MessageBoxes *Boxes = nullptr;
+    EventPump *Pump = nullptr;
+};
+
+class frmMain : public Form
+{
+    Q_OBJECT
+public:
+    explicit frmMain(const FormServices &services, QObject *parent = nullptr);
+    ~frmMain() override;
+
+    // The application title, "Cantorix".
+    static QString AppTitle();
+
+    // ---- Controls ----------------------------------------------------------
+    ListBox *List1;  // display names; the user's selection
+    ListBox *List2;  // full paths, always in step with List1
+    Timer *Timer1;   // end-of-track polling for CD items
+    Toolbar *Toolbar1;
+    QStringList Toolbar_ImageList; // keys of the toolbar pictures
+    Slider *Slider1; // master volume
+    Label *Label1;   // slider value
+    Label *Label2;   // status line
+    int Image1Picture = 0; // background tile picture handle; 0: none
+
+    // ---- Menus (items are owned by the form) --------------------------------
+    MenuItem *FileMenu, *EditMenu, *OptionsMenu, *HelpMenuMain, *TrayMenu, *PopMenu;
+    // File
+    MenuItem *NewMenu, *LoadMenu, *SaveMenu, *PlayMenu, *PauseMenu, *MuteMenu, *PrevMenu,
+        *NextMenu, *ExitMenu;
+    std::array<MenuItem *, 5> mnuFileMRU{};
+    // Edit
+    MenuItem *AddMenu, *RemoveMenu, *MoveUpMenu, *MoveDownMenu, *mnuRemoveDeadFiles,
+        *DeselectMenu;
+    // Options
+    MenuItem *MinTrayMenu, *mnuRandomPlay, *LoopMenu, *SetBackImgMenu, *ClearBackImgMenu,
+        *SetBackColorMenu, *mnuSendTray, *AutoLoadMenu, *VertScrollMenu, *OntopMenu;
+    // Help
+    MenuItem *HelpMenu, *MailMenu, *VisitMenu, *HotKeyMenu, *DisclaimerMenu, *AboutMenu;
+    // Tray menu
+    MenuItem *DelTrayIconMenu, *ExitTray, *SaveTray, *LoadTray, *NewTray, *HelpTrayMain,
+        *HelpTray, *HotKeyTray, *MailTray, *VisitTray, *DisclaimerTray, *AboutTray, *AddTray,
+        *PrevTray, *NextTray, *MuteTray, *PauseTray, *PlayTray, *RestoreTray;
+    // Pop-up menu of List1
+    MenuItem *NewPop, *LoadPop, *SavePop, *PlayPop, *PausePop, *MutePop, *PrevPop, *NextPop,
+        *AddPop, *RemovePop, *UpPop, *DownPop, *ExitPop;
+
+    // ---- Shared state ------------------------------------------------------
+    bool IsSaved = true;    // no edits since start-up, the last Save or New
+    bool IsPlaying = false; // a run is active and its item was handed to a device
+    QStringList PlayQueue;  // the current run's full paths; empty when idle
+    int QueueIndex = 0;     // position of the current item in PlayQueue
+
+    // ---- Start-up and shutdown (app/startup.cpp, app/shutdown.cpp) ----------
+    // The start-up sequence; commandLine is the program's arguments as one text.
+    void Form_Load(const QString &commandLine);
+    // First half of closing; sets cancel to keep the window.
+    void Form_QueryUnload(bool &cancel);
+    // Second half; may still cancel.
+    void Form_Unload(bool &cancel);
+    // Every way of closing the window comes here: QueryUnload, then Unload.
+    bool UnloadForm() override;
+
+    // ---- Commands and routing (app/commands.cpp) ------------------------------
+    void FileMenu_Click();
+    void ExitMenu_Click();
+    void Toolbar1_ButtonClick(const QString &key);
+    // KeyCode is a Windows virtual-key code; Shift holds Shift 1, Ctrl 2, Alt 4.
+    void Form_KeyDown(int KeyCode, int Shift);
+
+    // ---- Playlist editing (playlist/editing.cpp) ------------------------------
+    void List1_Click();
+    void List1_GotFocus();
+    // Button: 1 left, 2 right, 4 middle (held buttons for a move); x, y in
+    // pixels in the list's client area.
+    void List1_MouseMove(int Button, int Shift, int x, int y);
+    void List1_MouseUp(int Button, int Shift, int x, int y);
+    void RemoveMenu_Click();
+    void MoveUpMenu_Click();
+    void MoveDownMenu_Click();
+    void mnuRemoveDeadFiles_Click();
+    void DeselectMenu_Click();
+    bool FileExists(const QString &path) const;
+    bool PathExists(const QString &path) const;
+
+    // ---- Playlist files, recent list, adding (playlist/) ---------------------
+    void NewMenu_Click();
+    void LoadMenu_Click();
+    void SaveMenu_Click();
+    void mnuFileMRU_Click(int Index);
+    void AddMenu_Click();
+    CListBox &ListReader() { return *m_listBox; }
+
+    // ---- Playback (playback/) -----------------------------------------------
+    void PlayMenu_Click();
+    void PauseMenu_Click();
+    void NextMenu_Click();
+    void PrevMenu_Click();
+    void MuteMenu_Click();
+
+    // ---- Look and options (app/options.cpp) ----------------------------------
+    void mnuRandomPlay_Click();
+    void LoopMenu_Click();
+    void AutoLoadMenu_Click();
+    void SetBackImgMenu_Click();
+    void ClearBackImgMenu_Click();
+    void SetBackColorMenu_Click();
+    void VertScrollMenu_Click();
+    void OntopMenu_Click();
+    void SetListExtent();
+
+    // ---- Help (app/help.cpp) -------------------------------------------------
+    void HelpMenu_Click();
+    void MailMenu_Click();
+    void VisitMenu_Click();
+    void AboutMenu_Click();
+    void DisclaimerMenu_Click();
+
+    // ---- Desktop (desktop/) --------------------------------------------------
+    void MinTrayMenu_Click();
+    void RestoreTray_Click();
+    void DelTrayIconMenu_Click();
+    void mnuSendTray_Click();
+    void HotKeyMenu_Click();
+
+Q_SIGNALS:
+    // Asks the view to show a pop-up menu at the mouse pointer; returns when
+    // the menu has closed (the view runs it modally).
+    void popupMenuRequested(MenuItem *menu);
+
+private:
+    void BuildMenus();
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildOptionsMenu();
+    void BuildHelpMenu();
+    void BuildTrayMenu();
+    void BuildPopMenu();
+    void BuildControls();
+    MenuItem *NewItem(MenuItem *menu, const QString &name, const QString &caption,
+                      const QString &shortcut = QString());
+    MenuItem *NewSeparator(MenuItem *menu);
+    // Tray and pop-up items only pass the click on to their menu-bar twin.
+    void Forward(MenuItem *from, MenuItem *to);
+
+    // Start-up steps, in order (app/startup.cpp and the owners' folders).
+    void ReadOnTopSetting();
+    void ReadLoopSetting();
+    void ReadHorizontalScrollSetting();
+    void ReadAutoLoadSetting();
+    void ReadRandomizeSetting();
+    void WriteDefaultBackground();
+    void ReadBackgroundImageSetting();
+    void ReadBackgroundColorSetting();
+    void ReadMinTraySetting();
+    void RewriteMenuCaptions();
+    void CreateCD();
+    void SetUpToolbar();
+    void SetUpRecentList();
+    void ApplyMinimumSize();
+    void InstallMessageHook();
+    void OpenMixer();
+    void DisableSeekItems();
+    void RegisterPlaylistType();
+    void AutoLoadLastList();
+    void LoadCommandLinePlaylist(const QString &commandLine);
+    void ApplyStartupListExtent();
+
+    // Shutdown steps (app/shutdown.cpp and the owners' folders).
+    void StopDevicesForClose();
+    void UnhookMainWindow();
+    void StopAcceptingDrops();
+    void WriteOptionsAtExit();
+    void AskToSaveAtExit(bool &cancel);
+    void CloseCDAtExit();
+    void WriteBackgroundImageAtExit();
+
+public:
+    // Shows a message box with the application title as its caption.
+    MsgResult MsgBox(const QString &text, MsgIcon icon = MsgIcon::None,
+                     MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0,
+                     bool foreground = false);
+    MessageBoxes &Boxes() const { return *m_services.Boxes; }
+    const FormServices &Services() const { return m_services; }
+
+private:
+    FormServices m_services;
+    std::unique_ptr<CListBox> m_listBox;
+    bool m_unloading = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// modApplication: the program's loaded forms, and closing them together.
+
+#include <QString>
+
+#include <vector>
+
+class Form;
+class MessageBoxes;
+
+namespace modApplication {
+
+// The loaded forms, in the order they were loaded. Main thread only.
+std::vector<Form *> &Forms();
+
+// Unloads every other loaded form, then `form` itself. An error is shown as
+// "Error: <number>. <description>" with the caption "CloseForms" and ends it.
+void CloseForms(Form &form, MessageBoxes &boxes);
+
+// True when a loaded form has this name, compared without regard to case.
+bool IsFormLoaded(const QString &name, MessageBoxes &boxes);
+
+} // namespace modApplication

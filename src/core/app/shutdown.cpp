@@ -1,0 +1,55 @@
+// Closing the main window: QueryUnload, then Unload, then every other form.
+
+#include "app/frm_main.h"
+
+#include "app/mod_application.h"
+
+bool frmMain::UnloadForm()
+{
+    // CloseForms unloads the main window last, while it is already unloading.
+    if (m_unloading || !IsLoaded())
+        return true;
+
+    bool cancel = false;
+    Form_QueryUnload(cancel);
+    if (cancel)
+        return false;
+
+    m_unloading = true;
+    Form_Unload(cancel);
+    m_unloading = false;
+    if (cancel)
+        return false;
+    MarkUnloaded();
+    return true;
+}
+
+void frmMain::Form_QueryUnload(bool &cancel)
+{
+    if (IsPlaying) {
+        const MsgResult answer =
+            MsgBox(QStringLiteral("List is currently being played.  Quit anyway?"),
+                   MsgIcon::Question, MsgButtons::YesNo, 1, true);
+        if (answer != MsgResult::Yes) {
+            cancel = true;
+            return;
+        }
+        IsPlaying = false;
+        StopDevicesForClose();
+    }
+    UnhookMainWindow();
+    StopAcceptingDrops();
+}
+
+void frmMain::Form_Unload(bool &cancel)
+{
+    WriteOptionsAtExit();
+    AskToSaveAtExit(cancel);
+    if (cancel)
+        return;
+    CloseCDAtExit();
+    DelTrayIconMenu_Click();
+    WriteBackgroundImageAtExit();
+    if (m_services.Boxes)
+        modApplication::CloseForms(*this, *m_services.Boxes);
+}

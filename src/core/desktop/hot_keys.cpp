@@ -1,0 +1,5 @@
+// Global hot keys and their information box.
+
+#include "app/frm_main.h"
+
+void frmMain::HotKeyMenu_Click() {}

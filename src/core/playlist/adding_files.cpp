@@ -1,0 +1,5 @@
+// Adding files from the open dialog.
+
+#include "app/frm_main.h"
+
+void frmMain::AddMenu_Click() {}

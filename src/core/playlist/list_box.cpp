@@ -1,0 +1,228 @@
+#include "playlist/list_box.h"
+
+#include <algorithm>
+
+namespace {
+// Above this many separate runs of removed rows, one reset is cheaper for a
+// view than a removal notice per run.
+constexpr int kMaxRemovalNotices = 64;
+} // namespace
+
+ListBox::ListBox(const QString &name, QObject *parent) : QAbstractListModel(parent), m_name(name)
+{
+    setObjectName(name);
+}
+
+QString ListBox::List(int index) const
+{
+    if (index < 0 || index >= ListCount())
+        return QString();
+    return m_items.at(index);
+}
+
+void ListBox::AddItem(const QString &text, int index)
+{
+    if (index < 0 || index > ListCount())
+        index = ListCount();
+    beginInsertRows(QModelIndex(), index, index);
+    m_items.insert(index, text);
+    m_selected.insert(m_selected.begin() + index, 0);
+    endInsertRows();
+}
+
+void ListBox::AddItems(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return;
+    const int first = ListCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
+    m_items.append(texts);
+    m_selected.resize(static_cast<size_t>(m_items.size()), 0);
+    endInsertRows();
+}
+
+void ListBox::RemoveItem(int index)
+{
+    if (index < 0 || index >= ListCount())
+        return;
+    beginRemoveRows(QModelIndex(), index, index);
+    if (m_selected[static_cast<size_t>(index)])
+        --m_selectedCount;
+    m_items.removeAt(index);
+    m_selected.erase(m_selected.begin() + index);
+    endRemoveRows();
+}
+
+void ListBox::RemoveItems(const std::vector<int> &ascendingIndexes)
+{
+    if (ascendingIndexes.empty())
+        return;
+    if (ascendingIndexes.size() == 1) {
+        RemoveItem(ascendingIndexes.front());
+        return;
+    }
+
+    // Count the runs of adjacent indexes, to choose how to tell the views.
+    int runs = 1;
+    for (size_t i = 1; i < ascendingIndexes.size(); ++i) {
+        if (ascendingIndexes[i] != ascendingIndexes[i - 1] + 1)
+            ++runs;
+    }
+    if (runs <= kMaxRemovalNotices) {
+        // Few runs: remove each from the back, so earlier indexes stay valid.
+        size_t end = ascendingIndexes.size();
+        while (end > 0) {
+            size_t begin = end - 1;
+            while (begin > 0 && ascendingIndexes[begin - 1] + 1 == ascendingIndexes[begin])
+                --begin;
+            const int first = ascendingIndexes[begin];
+            const int last = ascendingIndexes[end - 1];
+            if (first >= 0 && last < ListCount()) {
+                beginRemoveRows(QModelIndex(), first, last);
+                for (int i = first; i <= last; ++i) {
+                    if (m_selected[static_cast<size_t>(i)])
+                        --m_selectedCount;
+                }
+                m_items.remove(first, last - first + 1);
+                m_selected.erase(m_selected.begin() + first, m_selected.begin() + last + 1);
+                endRemoveRows();
+            }
+            end = begin;
+        }
+        return;
+    }
+
+    // Many runs: compact both arrays in one pass.
+    beginResetModel();
+    QStringList kept;
+    kept.reserve(m_items.size() - static_cast<qsizetype>(ascendingIndexes.size()));
+    std::vector<unsigned char> keptSelected;
+    keptSelected.reserve(kept.capacity());
+    size_t next = 0;
+    int selectedCount = 0;
+    for (int i = 0; i < ListCount(); ++i) {
+        if (next < ascendingIndexes.size() && ascendingIndexes[next] == i) {
+            ++next;
+            continue;
+        }
+        kept.append(m_items.at(i));
+        keptSelected.push_back(m_selected[static_cast<size_t>(i)]);
+        selectedCount += keptSelected.back();
+    }
+    m_items = std::move(kept);
+    m_selected = std::move(keptSelected);
+    m_selectedCount = selectedCount;
+    endResetModel();
+    Q_EMIT selectionReset();
+}
+
+void ListBox::Clear()
+{
+    if (m_items.isEmpty())
+        return;
+    beginResetModel();
+    m_items.clear();
+    m_selected.clear();
+    m_selectedCount = 0;
+    endResetModel();
+    Q_EMIT selectionReset();
+}
+
+bool ListBox::Selected(int index) const
+{
+    if (index < 0 || index >= ListCount())
+        return false;
+    return m_selected[static_cast<size_t>(index)] != 0;
+}
+
+void ListBox::SetSelected(int index, bool selected)
+{
+    if (index < 0 || index >= ListCount())
+        return;
+    auto &flag = m_selected[static_cast<size_t>(index)];
+    if ((flag != 0) == selected)
+        return;
+    flag = selected ? 1 : 0;
+    m_selectedCount += selected ? 1 : -1;
+    Q_EMIT selectionReset();
+}
+
+std::vector<int> ListBox::SelectedIndexes() const
+{
+    std::vector<int> result;
+    result.reserve(static_cast<size_t>(m_selectedCount));
+    for (size_t i = 0; i < m_selected.size(); ++i) {
+        if (m_selected[i])
+            result.push_back(static_cast<int>(i));
+    }
+    return result;
+}
+
+void ListBox::ClearSelection()
+{
+    std::fill(m_selected.begin(), m_selected.end(), 0);
+    m_selectedCount = 0;
+    Q_EMIT selectionReset();
+}
+
+void ListBox::SetSelectedRange(int first, int last, bool selected)
+{
+    first = std::max(first, 0);
+    last = std::min(last, ListCount() - 1);
+    for (int i = first; i <= last; ++i) {
+        auto &flag = m_selected[static_cast<size_t>(i)];
+        if ((flag != 0) != selected) {
+            flag = selected ? 1 : 0;
+            m_selectedCount += selected ? 1 : -1;
+        }
+    }
+}
+
+void ListBox::SetEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    Q_EMIT stateChanged();
+}
+
+void ListBox::SetToolTipText(const QString &text)
+{
+    if (m_toolTip == text)
+        return;
+    m_toolTip = text;
+    Q_EMIT stateChanged();
+}
+
+void ListBox::SetHorizontalExtent(int pixels)
+{
+    if (m_horizontalExtent == pixels)
+        return;
+    m_horizontalExtent = pixels;
+    Q_EMIT stateChanged();
+}
+
+ListBox::Hit ListBox::ItemFromPoint(int x, int y) const
+{
+    if (!m_itemFromPoint)
+        return {};
+    return m_itemFromPoint(x, y);
+}
+
+int ListBox::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ListCount();
+}
+
+QVariant ListBox::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= ListCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_items.at(index.row());
+    // The tip is the list's own: the entry under the pointer, kept current by
+    // the form as the mouse moves.
+    if (role == Qt::ToolTipRole && !m_toolTip.isEmpty())
+        return m_toolTip;
+    return {};
+}

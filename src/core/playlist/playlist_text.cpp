@@ -1,0 +1,262 @@
+#include "playlist_text.h"
+
+#include <QFile>
+
+#include <cstring>
+
+namespace PlaylistText {
+
+namespace {
+
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+
+// Big enough that reading costs few system calls, small enough that a file of
+// many short lines never holds much more than the lines themselves.
+constexpr qint64 ChunkSize = 64 * 1024;
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes that
+// Windows leaves undefined map to the C1 control of the same value, as
+// Windows itself does when it converts them.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 0x98
+};
+
+bool isContinuation(uchar byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF)
+// decoded straight into out, which holds at least bytes.size() units. Our own
+// decoder rather than QString::fromUtf8, which would drop a byte-order mark
+// from the start of every line. Returns the units written, or -1 when the
+// bytes are not UTF-8.
+qsizetype decodeUtf8(QByteArrayView bytes, char16_t *out)
+{
+    const auto *data = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype size = bytes.size();
+    char16_t *const start = out;
+    qsizetype i = 0;
+    while (i < size) {
+        const uchar lead = data[i];
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++i;
+            continue;
+        }
+
+        qsizetype length = 0;
+        uchar low = 0x80; // the valid range of the second byte
+        uchar high = 0xBF;
+        char32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+            if (lead == 0xE0) {
+                low = 0xA0; // overlong below U+0800
+            } else if (lead == 0xED) {
+                high = 0x9F; // surrogates U+D800-U+DFFF
+            }
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+            if (lead == 0xF0) {
+                low = 0x90; // overlong below U+10000
+            } else if (lead == 0xF4) {
+                high = 0x8F; // above U+10FFFF
+            }
+        } else {
+            return -1;
+        }
+
+        if (size - i < length || data[i + 1] < low || data[i + 1] > high) {
+            return -1;
+        }
+        for (qsizetype k = 1; k < length; ++k) {
+            if (!isContinuation(data[i + k])) {
+                return -1;
+            }
+            code = (code << 6) | (data[i + k] & 0x3F);
+        }
+        i += length;
+
+        if (code > 0xFFFF) {
+            *out++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            *out++ = char16_t(code);
+        }
+    }
+    return out - start;
+}
+
+void decodeWindows1252(QByteArrayView bytes, char16_t *out)
+{
+    for (const char ch : bytes) {
+        const auto byte = uchar(ch);
+        *out++ = (byte >= 0x80 && byte <= 0x9F) ? Windows1252High[byte - 0x80] : char16_t(byte);
+    }
+}
+
+// Cuts a stream of bytes into lines. Bytes may arrive in chunks of any size;
+// a line that spans chunks is gathered in m_pending, and a CR at the very end
+// of a chunk remembers to swallow an LF that opens the next one.
+class LineSplitter
+{
+public:
+    explicit LineSplitter(QStringList &lines) : m_lines(lines) {}
+
+    // bytesLeft is how much more input will follow, or -1 when unknown. It
+    // caps the growth of a long line's buffer at what the input can still
+    // add, so a huge single line costs about its own size and no more.
+    void feed(QByteArrayView chunk, qint64 bytesLeft)
+    {
+        qsizetype i = 0;
+        if (m_swallowLf && !chunk.isEmpty()) {
+            m_swallowLf = false;
+            if (chunk.front() == LF) {
+                i = 1;
+            }
+        }
+        while (i < chunk.size()) {
+            const void *found = std::memchr(chunk.data() + i, CR, size_t(chunk.size() - i));
+            if (!found) {
+                keep(chunk.sliced(i), bytesLeft);
+                return;
+            }
+            const qsizetype cr = static_cast<const char *>(found) - chunk.data();
+            if (m_pending.isEmpty()) {
+                add(chunk.sliced(i, cr - i));
+            } else {
+                keep(chunk.sliced(i, cr - i), bytesLeft);
+                add(m_pending);
+                releasePending();
+            }
+            i = cr + 1;
+            if (i == chunk.size()) {
+                m_swallowLf = true;
+            } else if (chunk[i] == LF) {
+                ++i;
+            }
+        }
+    }
+
+    // The end of the input ends the last line too.
+    void finish()
+    {
+        add(m_pending);
+        releasePending();
+    }
+
+private:
+    void add(QByteArrayView line)
+    {
+        if (!line.isEmpty()) {
+            m_lines.append(DecodeLine(line));
+        }
+    }
+
+    void keep(QByteArrayView piece, qint64 bytesLeft)
+    {
+        const qsizetype needed = m_pending.size() + piece.size();
+        if (needed > m_pending.capacity()) {
+            qint64 wanted = qMax<qint64>(needed, qint64(m_pending.capacity()) * 2);
+            if (bytesLeft >= 0) {
+                wanted = qMin<qint64>(wanted, needed + bytesLeft);
+            }
+            m_pending.reserve(qsizetype(wanted));
+        }
+        m_pending.append(piece);
+    }
+
+    void releasePending()
+    {
+        // Keep a small buffer for the next split line; give a big one back.
+        if (m_pending.capacity() > 4 * ChunkSize) {
+            m_pending = QByteArray();
+        } else {
+            m_pending.resize(0);
+        }
+    }
+
+    QStringList &m_lines;
+    QByteArray m_pending;
+    bool m_swallowLf = false;
+};
+
+} // namespace
+
+QString DecodeLine(QByteArrayView Bytes)
+{
+    // Each byte gives at most one UTF-16 unit in either encoding (a 4-byte
+    // UTF-8 sequence gives two), so the buffer never needs to grow.
+    QString text(Bytes.size(), Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype units = decodeUtf8(Bytes, out);
+    if (units < 0) {
+        decodeWindows1252(Bytes, out);
+    } else {
+        text.truncate(units);
+    }
+    return text;
+}
+
+QStringList SplitLines(QByteArrayView Bytes)
+{
+    QStringList lines;
+    LineSplitter splitter(lines);
+    splitter.feed(Bytes, 0);
+    splitter.finish();
+    return lines;
+}
+
+bool ReadLines(const QString &FilePath, QStringList &Lines)
+{
+    QFile file(FilePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+
+    LineSplitter splitter(Lines);
+    QByteArray chunk(ChunkSize, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), ChunkSize);
+        if (got < 0) {
+            // A line cut short by the error is not a path anyone wrote: only
+            // the complete lines before it are kept.
+            return true;
+        }
+        if (got == 0) {
+            break;
+        }
+        const qint64 bytesLeft =
+            file.isSequential() ? -1 : qMax<qint64>(0, file.size() - file.pos());
+        splitter.feed(QByteArrayView(chunk.constData(), got), bytesLeft);
+    }
+    splitter.finish();
+    return true;
+}
+
+QByteArray JoinLines(const QStringList &Lines)
+{
+    QByteArray bytes;
+    qsizetype estimate = 0;
+    for (const QString &line : Lines) {
+        estimate += line.size() + 2;
+    }
+    bytes.reserve(estimate);
+    for (const QString &line : Lines) {
+        bytes.append(line.toUtf8());
+        bytes.append("\r\n", 2);
+    }
+    return bytes;
+}
+
+} // namespace PlaylistText

@@ -1,0 +1,34 @@
+#pragma once
+// Reading playlist files line by line.
+//
+// A line ends at CR, at CR LF (one line end) or at the end of the file; a lone
+// LF stays in the text. Empty lines are skipped; nothing else is filtered or
+// trimmed. Each line is decoded on its own: valid UTF-8 as UTF-8, anything else
+// as Windows-1252, so one odd line never spoils the rest. A byte-order mark is
+// text like any other and is kept as U+FEFF. Binary bytes and NUL characters
+// are decoded like the rest; nothing here fails on odd input.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace PlaylistText {
+
+// Decodes one line's bytes as described above.
+QString DecodeLine(QByteArrayView Bytes);
+
+// Splits a whole file's bytes into its non-empty, decoded lines.
+QStringList SplitLines(QByteArrayView Bytes);
+
+// Reads the file at FilePath in one pass and appends its lines to Lines, in
+// file order. Returns false (and leaves Lines untouched) when the file cannot
+// be opened, a folder included; a read error part-way keeps the complete lines
+// read so far and returns true. The file is streamed in chunks, so memory
+// follows the lines kept, not the size of the file.
+bool ReadLines(const QString &FilePath, QStringList &Lines);
+
+// Encodes entries for writing: UTF-8, every line ended by CR LF, the last one
+// included. No lines give an empty byte array.
+QByteArray JoinLines(const QStringList &Lines);
+
+} // namespace PlaylistText

@@ -1,0 +1,230 @@
+#include "main_window_view.h"
+
+#include "app/frm_main.h"
+#include "key_codes.h"
+#include "menu_binder.h"
+#include "playlist_view.h"
+#include "toolbar_icons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSlider>
+#include <QToolBar>
+
+namespace {
+constexpr int kMargin = 10; // the window's margins around its controls, in pixels
+}
+
+MainWindowView::MainWindowView(frmMain &form, QWidget *parent)
+    : QMainWindow(parent), m_form(form)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    BuildMenus();
+    BuildCentralWidget();
+
+    connect(&m_form, &Form::changed, this, &MainWindowView::SyncWindow);
+    connect(&m_form, &Form::frontRequested, this, [this] {
+        raise();
+        activateWindow();
+    });
+    connect(&m_form, &Form::unloaded, this, [this] {
+        m_closing = true;
+        close();
+    });
+    connect(&m_form, &frmMain::popupMenuRequested, this, [this](MenuItem *menu) {
+        if (QMenu *qmenu = PopupMenu(menu))
+            qmenu->exec(QCursor::pos());
+    });
+
+    // The window sees every key before its controls do.
+    qApp->installEventFilter(this);
+    SyncWindow();
+}
+
+MainWindowView::~MainWindowView()
+{
+    qApp->removeEventFilter(this);
+}
+
+QMenu *MainWindowView::PopupMenu(const MenuItem *menu) const
+{
+    if (menu == m_form.TrayMenu)
+        return m_trayMenu;
+    if (menu == m_form.PopMenu)
+        return m_popMenu;
+    return nullptr;
+}
+
+void MainWindowView::BuildMenus()
+{
+    for (MenuItem *menu : {m_form.FileMenu, m_form.EditMenu, m_form.OptionsMenu,
+                           m_form.HelpMenuMain}) {
+        menuBar()->addMenu(MenuBinder::BuildMenu(menu, this));
+    }
+    m_trayMenu = MenuBinder::BuildMenu(m_form.TrayMenu, this);
+    m_popMenu = MenuBinder::BuildMenu(m_form.PopMenu, this);
+}
+
+void MainWindowView::BuildCentralWidget()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, kMargin);
+    layout->setSpacing(kMargin);
+
+    // The top pane: toolbar, then the volume slider with its value beside it.
+    auto *pane = new QWidget(central);
+    pane->setObjectName(QStringLiteral("Picture2"));
+    pane->setAccessibleName(QStringLiteral("Picture2"));
+    auto *paneLayout = new QVBoxLayout(pane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    paneLayout->setSpacing(kMargin);
+    BuildToolbar(pane);
+    paneLayout->addWidget(m_toolbar);
+
+    auto *sliderRow = new QHBoxLayout;
+    sliderRow->setContentsMargins(kMargin, 0, 2 * kMargin, 0);
+    sliderRow->setSpacing(kMargin);
+    m_slider = new QSlider(Qt::Horizontal, pane);
+    m_slider->setObjectName(QStringLiteral("Slider1"));
+    m_slider->setAccessibleName(QStringLiteral("Slider1"));
+    m_label1 = new QLabel(pane);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setAccessibleName(QStringLiteral("Label1"));
+    m_label1->setFont(QFont(QStringLiteral("Arial"), 10));
+    m_label1->setMinimumWidth(49);
+    sliderRow->addWidget(m_slider, 1);
+    sliderRow->addWidget(m_label1);
+    paneLayout->addLayout(sliderRow);
+    layout->addWidget(pane);
+
+    m_list = new PlaylistView(m_form, central);
+    auto *listRow = new QHBoxLayout;
+    listRow->setContentsMargins(kMargin, 0, kMargin, 0);
+    listRow->addWidget(m_list);
+    layout->addLayout(listRow, 1);
+
+    m_label2 = new QLabel(central);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->setAccessibleName(QStringLiteral("Label2"));
+    m_label2->setFont(QFont(QStringLiteral("Arial"), 10));
+    m_label2->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
+    m_label2->setMinimumHeight(41);
+    m_label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label2->setWordWrap(true);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(kMargin, 0, kMargin, 0);
+    statusRow->addWidget(m_label2);
+    layout->addLayout(statusRow);
+
+    setCentralWidget(central);
+
+    connect(m_form.Label1, &Label::changed, m_label1,
+            [this] { m_label1->setText(m_form.Label1->Caption()); });
+    connect(m_form.Label2, &Label::changed, m_label2,
+            [this] { m_label2->setText(m_form.Label2->Caption()); });
+    connect(m_form.Slider1, &Slider::changed, this, &MainWindowView::SyncSlider);
+    connect(m_slider, &QSlider::valueChanged, m_form.Slider1,
+            [this](int value) { m_form.Slider1->SetValue(value); });
+    SyncSlider();
+}
+
+void MainWindowView::BuildToolbar(QWidget *pane)
+{
+    m_toolbar = new QToolBar(pane);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setAccessibleName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (const Toolbar::Button &button : m_form.Toolbar1->Buttons()) {
+        if (button.IsSeparator) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        // The tip doubles as the button's name, which is what screen readers say.
+        QAction *action = m_toolbar->addAction(button.ToolTipText);
+        action->setObjectName(button.Key);
+        action->setToolTip(button.ToolTipText);
+        const QString key = button.Key;
+        connect(action, &QAction::triggered, &m_form,
+                [this, key] { m_form.Toolbar1_ButtonClick(key); });
+    }
+    connect(m_form.Toolbar1, &Toolbar::changed, this, &MainWindowView::SyncToolbar);
+    SyncToolbar();
+}
+
+void MainWindowView::SyncToolbar()
+{
+    const auto &buttons = m_form.Toolbar1->Buttons();
+    for (QAction *action : m_toolbar->actions()) {
+        for (const Toolbar::Button &button : buttons) {
+            if (!button.IsSeparator && button.Key == action->objectName())
+                action->setIcon(ToolbarIcons::Icon(button.Image));
+        }
+    }
+}
+
+void MainWindowView::SyncSlider()
+{
+    const Slider &model = *m_form.Slider1;
+    const QSignalBlocker blocker(m_slider);
+    m_slider->setRange(model.Min(), model.Max());
+    m_slider->setValue(model.Value());
+    m_slider->setEnabled(model.Enabled());
+    m_slider->setToolTip(model.ToolTipText());
+}
+
+void MainWindowView::SyncWindow()
+{
+    setWindowTitle(m_form.Caption());
+    setEnabled(m_form.Enabled());
+    if (m_form.Width() > 0 && m_form.Height() > 0 &&
+        (m_form.Width() != width() || m_form.Height() != height()))
+        resize(m_form.Width(), m_form.Height());
+    if (m_form.Visible() && !isVisible())
+        show();
+    else if (!m_form.Visible() && isVisible() && !m_closing)
+        hide();
+}
+
+void MainWindowView::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_form.ReportSize(width(), height());
+}
+
+void MainWindowView::closeEvent(QCloseEvent *event)
+{
+    // The form decides: it may ask questions and keep the window open.
+    if (m_closing || !m_form.IsLoaded() || m_form.UnloadForm()) {
+        m_closing = true;
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+bool MainWindowView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        // Only the first delivery of a key, to the focused widget of this
+        // window; the same event is offered again to each parent.
+        auto *widget = static_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        const bool first = focus ? widget == focus : widget == this;
+        if (first && widget->window() == this) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const int code = KeyCodes::VirtualKey(*key);
+            if (code != 0)
+                m_form.Form_KeyDown(code, KeyCodes::ShiftState(*key));
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

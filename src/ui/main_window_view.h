@@ -1,0 +1,48 @@
+#pragma once
+// MainWindowView: draws frmMain with Qt Widgets and passes the user's actions
+// into it. It decides nothing: captions, states and check marks come from the
+// form's controls, and every click, key and close request goes to the form.
+
+#include <QMainWindow>
+
+class frmMain;
+class MenuItem;
+class QLabel;
+class QMenu;
+class QSlider;
+class QToolBar;
+class PlaylistView;
+
+class MainWindowView : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindowView(frmMain &form, QWidget *parent = nullptr);
+    ~MainWindowView() override;
+
+    // The menu built for a hidden pop-up menu of the form (TrayMenu, PopMenu).
+    QMenu *PopupMenu(const MenuItem *menu) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildMenus();
+    void BuildCentralWidget();
+    void BuildToolbar(QWidget *pane);
+    void SyncWindow();
+    void SyncToolbar();
+    void SyncSlider();
+
+    frmMain &m_form;
+    PlaylistView *m_list = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QSlider *m_slider = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label2 = nullptr;
+    QMenu *m_trayMenu = nullptr;
+    QMenu *m_popMenu = nullptr;
+    bool m_closing = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The seven toolbar pictures, drawn by the program itself so they stay sharp
+// at any scale: "Add", "Remove", "Play", "Pause", "Mute", "About", "Exit".
+
+#include <QIcon>
+#include <QString>
+
+namespace ToolbarIcons {
+
+// The picture stored under key; a null icon for a key that has none.
+QIcon Icon(const QString &key);
+
+} // namespace ToolbarIcons

@@ -1,0 +1,289 @@
+// The editing commands of the playlist pair, their messages, the command-state
+// rule, the tip and the pop-up menu.
+
+#include "form_fixture.h"
+#include "playlist/path_parser.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+
+QStringList Songs(int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths << QStringLiteral("/music/song%1.mp3").arg(i);
+    return paths;
+}
+
+QStringList Names(const std::vector<int> &originals)
+{
+    QStringList names;
+    for (int i : originals)
+        names << QStringLiteral("song%1.mp3").arg(i);
+    return names;
+}
+
+class PlaylistEditing : public FormFixture
+{
+protected:
+    void SetUp() override { Load(); }
+
+    void ExpectListsInStep()
+    {
+        ASSERT_EQ(form->List1->ListCount(), form->List2->ListCount());
+        for (int i = 0; i < form->List2->ListCount(); ++i)
+            EXPECT_EQ(form->List1->List(i), ParsePathParts_::DisplayName(form->List2->List(i)));
+    }
+};
+
+struct StateCase
+{
+    int entries;
+    std::vector<int> selected;
+    bool playing;
+    bool move, play, pause, add, remove, removeDead;
+};
+
+TEST_F(PlaylistEditing, CommandStateRuleFollowsSelectionLengthAndPlayState)
+{
+    const StateCase cases[] = {
+        // entries, selected, playing: move, play, pause, add, remove, dead
+        {0, {}, false, false, false, false, true, false, false},
+        {1, {0}, false, false, true, false, true, true, true},
+        {3, {1}, false, true, true, false, true, true, true},
+        {3, {0, 2}, false, false, true, false, true, true, true},
+        {3, {}, false, false, true, false, true, false, true},
+        {3, {1}, true, false, true, true, false, false, false},
+    };
+    for (const StateCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.entries << " entries, " << c.selected.size()
+                                        << " selected, playing " << c.playing);
+        form->List1->Clear();
+        form->List2->Clear();
+        Fill(Songs(c.entries));
+        form->IsPlaying = c.playing;
+        Select(c.selected);
+
+        for (MenuItem *item : {form->MoveUpMenu, form->UpPop, form->MoveDownMenu, form->DownPop})
+            EXPECT_EQ(item->Enabled(), c.move) << item->Name().toStdString();
+        for (MenuItem *item : {form->PlayMenu, form->PlayTray, form->PlayPop})
+            EXPECT_EQ(item->Enabled(), c.play) << item->Name().toStdString();
+        EXPECT_EQ(form->PauseMenu->Enabled(), c.pause);
+        for (MenuItem *item : {form->AddMenu, form->AddPop, form->AddTray})
+            EXPECT_EQ(item->Enabled(), c.add) << item->Name().toStdString();
+        for (MenuItem *item : {form->RemoveMenu, form->RemovePop, form->DeselectMenu})
+            EXPECT_EQ(item->Enabled(), c.remove) << item->Name().toStdString();
+        EXPECT_EQ(form->mnuRemoveDeadFiles->Enabled(), c.removeDead);
+    }
+}
+
+TEST_F(PlaylistEditing, GotFocusAppliesTheRuleToo)
+{
+    Fill(Songs(2));
+    form->List1->SetSelected(0, true);
+    EXPECT_FALSE(form->RemoveMenu->Enabled());
+    form->List1_GotFocus();
+    EXPECT_TRUE(form->RemoveMenu->Enabled());
+}
+
+struct RemoveCase
+{
+    int entries;
+    std::vector<int> selected;
+    std::vector<int> remaining; // original numbers, in order
+    std::vector<int> selectedAfter;
+};
+
+TEST_F(PlaylistEditing, RemoveTakesTheSelectionAndSelectsOneEntryInItsPlace)
+{
+    const RemoveCase cases[] = {
+        {8, {2, 5, 6}, {0, 1, 3, 4, 7}, {2}},
+        {8, {6, 7}, {0, 1, 2, 3, 4, 5}, {5}},
+        {3, {0, 1, 2}, {}, {}},
+        // Reached from the toolbar or the keypad with nothing selected.
+        {3, {}, {0, 1, 2}, {0}},
+        {5, {0}, {1, 2, 3, 4}, {0}},
+    };
+    for (const RemoveCase &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.entries << " entries, " << c.selected.size() << " selected");
+        form->List1->Clear();
+        form->List2->Clear();
+        Fill(Songs(c.entries));
+        Select(c.selected);
+        form->IsSaved = true;
+
+        form->RemoveMenu->Click();
+
+        EXPECT_EQ(DisplayNames(), Names(c.remaining));
+        EXPECT_EQ(Selection(), c.selectedAfter);
+        EXPECT_FALSE(form->IsSaved);
+        EXPECT_TRUE(boxes.Shown().empty());
+        ExpectListsInStep();
+    }
+}
+
+TEST_F(PlaylistEditing, RemoveAndRemoveInvalidRefuseWithTheirOwnMessages)
+{
+    // An empty list.
+    form->RemoveMenu->Click();
+    form->mnuRemoveDeadFiles->Click();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    for (const MessageBoxRequest &box : boxes.Shown()) {
+        EXPECT_EQ(box.Text, QStringLiteral("No files are currently in your playlist to remove."));
+        EXPECT_EQ(box.Caption, QStringLiteral("Cantorix"));
+        EXPECT_EQ(box.Icon, MsgIcon::Information);
+        EXPECT_EQ(box.Buttons, MsgButtons::Ok);
+        EXPECT_TRUE(box.Foreground);
+    }
+
+    // A play run holds the list.
+    boxes.Clear();
+    Fill(Songs(3));
+    Select({1});
+    form->List1->SetEnabled(false);
+    form->IsSaved = true;
+    form->RemoveMenu->Click();
+    form->mnuRemoveDeadFiles->Click();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(
+        boxes.Shown()[0].Text,
+        QStringLiteral("If you wish to adjust the playlist, you must stop the Play beforehand."));
+    EXPECT_EQ(
+        boxes.Shown()[1].Text,
+        QStringLiteral("If you wish to adjust the playlist, you must stop playback beforehand."));
+    for (const MessageBoxRequest &box : boxes.Shown()) {
+        EXPECT_EQ(box.Icon, MsgIcon::None);
+        EXPECT_FALSE(box.Foreground);
+    }
+    EXPECT_EQ(DisplayNames(), Names({0, 1, 2}));
+    EXPECT_TRUE(form->IsSaved);
+}
+
+struct MoveCase
+{
+    bool up;
+    int from;
+    std::vector<int> order; // original numbers after the move
+    int selectedAfter;
+};
+
+TEST_F(PlaylistEditing, MoveUpAndDownWrapAroundAndKeepTheEntrySelected)
+{
+    const MoveCase cases[] = {
+        {true, 2, {0, 2, 1, 3}, 1},
+        {true, 0, {1, 2, 3, 0}, 3},
+        {false, 1, {0, 2, 1, 3}, 2},
+        {false, 3, {3, 0, 1, 2}, 0},
+    };
+    for (const MoveCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.up ? "up from " : "down from ") << c.from);
+        form->List1->Clear();
+        form->List2->Clear();
+        Fill(Songs(4));
+        Select({c.from});
+        form->IsSaved = true;
+
+        (c.up ? form->MoveUpMenu : form->MoveDownMenu)->Click();
+
+        EXPECT_EQ(DisplayNames(), Names(c.order));
+        EXPECT_EQ(Selection(), std::vector<int>{c.selectedAfter});
+        EXPECT_FALSE(form->IsSaved);
+        EXPECT_TRUE(form->MoveUpMenu->Enabled());
+        ExpectListsInStep();
+    }
+}
+
+TEST_F(PlaylistEditing, RepeatedMoveUpCarriesTheSameEntryAllTheWayRound)
+{
+    Fill(Songs(3));
+    Select({1});
+    const QStringList paths = Paths();
+    for (int i = 0; i < 3; ++i)
+        form->MoveUpMenu->Click();
+    EXPECT_EQ(Paths(), paths);
+    EXPECT_EQ(Selection(), std::vector<int>{1});
+}
+
+TEST_F(PlaylistEditing, RemoveInvalidFilenamesDropsMissingFilesFoldersAndBlanks)
+{
+    const QString kept1 = MakeFile(QStringLiteral("a.mp3"));
+    const QString kept2 = MakeFile(QStringLiteral("Song [Live].mp3"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.mp3"));
+    Fill({kept1, dir.filePath(QStringLiteral("gone.mp3")),
+          dir.filePath(QStringLiteral("folder.mp3")), QStringLiteral("   "), kept2,
+          QStringLiteral("C:\\Music\\x.mp3")});
+    Select({0, 4});
+    form->IsSaved = true;
+
+    form->mnuRemoveDeadFiles->Click();
+
+    EXPECT_EQ(Paths(), (QStringList{kept1, kept2}));
+    EXPECT_EQ(Selection(), (std::vector<int>{0, 1}));
+    EXPECT_FALSE(form->IsSaved);
+    ExpectListsInStep();
+
+    // Nothing to remove still counts as an edit.
+    form->IsSaved = true;
+    form->mnuRemoveDeadFiles->Click();
+    EXPECT_EQ(Paths(), (QStringList{kept1, kept2}));
+    EXPECT_FALSE(form->IsSaved);
+}
+
+TEST_F(PlaylistEditing, DeselectAllClearsTheSelectionButIsNoEdit)
+{
+    Fill(Songs(5));
+    Select({0, 2, 4});
+    form->IsSaved = true;
+    form->DeselectMenu->Click();
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_TRUE(form->IsSaved);
+    EXPECT_FALSE(form->RemoveMenu->Enabled());
+    EXPECT_FALSE(form->DeselectMenu->Enabled());
+}
+
+TEST_F(PlaylistEditing, TipNamesTheEntryUnderThePointer)
+{
+    Fill(Songs(3));
+    // Entries 10 pixels high in a client area 100 x 100; below the last entry
+    // the list answers with the last one.
+    form->List1->SetItemFromPoint([this](int x, int y) {
+        ListBox::Hit hit;
+        if (x < 0 || y < 0 || x >= 100 || y >= 100)
+            return hit;
+        hit.Index = std::min(y / 10, form->List1->ListCount() - 1);
+        return hit;
+    });
+
+    form->List1_MouseMove(0, 0, 5, 15);
+    EXPECT_EQ(form->List1->ToolTipText(), QStringLiteral("song1.mp3"));
+    form->List1_MouseMove(0, 0, 5, 80);
+    EXPECT_EQ(form->List1->ToolTipText(), QStringLiteral("song2.mp3"));
+    // A held button leaves the tip as it was.
+    form->List1_MouseMove(1, 0, 5, 5);
+    EXPECT_EQ(form->List1->ToolTipText(), QStringLiteral("song2.mp3"));
+    form->List1_MouseMove(0, 0, 150, 5);
+    EXPECT_TRUE(form->List1->ToolTipText().isEmpty());
+}
+
+TEST_F(PlaylistEditing, RightButtonReleaseOpensThePopupWithSeekItemsFollowingPlayState)
+{
+    QSignalSpy popups(form.get(), &frmMain::popupMenuRequested);
+    form->List1_MouseUp(1, 0, 5, 5);
+    EXPECT_EQ(popups.count(), 0);
+
+    form->List1_MouseUp(2, 0, 5, 5);
+    ASSERT_EQ(popups.count(), 1);
+    EXPECT_EQ(popups.at(0).at(0).value<MenuItem *>(), form->PopMenu);
+    EXPECT_FALSE(form->NextPop->Enabled());
+    EXPECT_FALSE(form->PrevPop->Enabled());
+
+    form->IsPlaying = true;
+    form->List1_MouseUp(2, 0, 5, 5);
+    EXPECT_TRUE(form->NextPop->Enabled());
+    EXPECT_TRUE(form->PrevPop->Enabled());
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include "form_fixture.h"
+
+#include "playlist/clistbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+FormFixture::FormFixture()
+{
+    FormServices services;
+    services.Boxes = &boxes;
+    services.Pump = &pump;
+    form = std::make_unique<frmMain>(services);
+}
+
+FormFixture::~FormFixture() = default;
+
+void FormFixture::Load(const QString &commandLine)
+{
+    form->Form_Load(commandLine);
+    boxes.Clear();
+}
+
+void FormFixture::Fill(const QStringList &fullPaths)
+{
+    QByteArray bytes;
+    for (const QString &path : fullPaths)
+        bytes += path.toUtf8() + "\r\n";
+    const QString file = WritePlaylist(QStringLiteral("fill.ply"), bytes);
+    form->ListReader().ReadFileToList(*form->List2, file);
+}
+
+void FormFixture::Select(const std::vector<int> &indexes)
+{
+    form->List1->ClearSelection();
+    for (int index : indexes)
+        form->List1->SetSelected(index, true);
+    form->List1_Click();
+}
+
+QString FormFixture::WritePlaylist(const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    file.write(bytes);
+    return path;
+}
+
+QString FormFixture::MakeFile(const QString &name)
+{
+    const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        ADD_FAILURE() << "cannot create " << path.toStdString();
+    return path;
+}
