@@ -21,8 +21,7 @@ namespace {
 constexpr int kMargin = 10; // the window's margins around its controls, in pixels
 }
 
-MainWindowView::MainWindowView(frmMain &form, QWidget *parent)
-    : QMainWindow(parent), m_form(form)
+MainWindowView::MainWindowView(frmMain &form, QWidget *parent) : QMainWindow(parent), m_form(form)
 {
     setObjectName(QStringLiteral("frmMain"));
     BuildMenus();
@@ -63,8 +62,8 @@ QMenu *MainWindowView::PopupMenu(const MenuItem *menu) const
 
 void MainWindowView::BuildMenus()
 {
-    for (MenuItem *menu : {m_form.FileMenu, m_form.EditMenu, m_form.OptionsMenu,
-                           m_form.HelpMenuMain}) {
+    for (MenuItem *menu :
+         {m_form.FileMenu, m_form.EditMenu, m_form.OptionsMenu, m_form.HelpMenuMain}) {
         menuBar()->addMenu(MenuBinder::BuildMenu(menu, this));
     }
     m_trayMenu = MenuBinder::BuildMenu(m_form.TrayMenu, this);

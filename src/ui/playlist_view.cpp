@@ -116,8 +116,8 @@ bool PlaylistView::viewportEvent(QEvent *event)
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint pos = mouse->position().toPoint();
-        m_form.List1_MouseMove(ButtonBits(mouse->buttons()), ShiftBits(mouse->modifiers()),
-                               pos.x(), pos.y());
+        m_form.List1_MouseMove(ButtonBits(mouse->buttons()), ShiftBits(mouse->modifiers()), pos.x(),
+                               pos.y());
         break;
     }
     case QEvent::MouseButtonRelease: {

@@ -63,15 +63,15 @@ void frmMain::Form_KeyDown(int KeyCode, int Shift)
     };
     // Extra modifiers never prevent a match; Ctrl is never tested.
     static constexpr std::array<Row, 9> table{{
-        {115, AltBit, &frmMain::ExitMenu},       // F4
-        {86, ShiftBit, &frmMain::VisitMenu},     // V
-        {75, ShiftBit, &frmMain::HotKeyMenu},    // K
-        {80, AltBit, &frmMain::PauseMenu},       // P
-        {107, 0, &frmMain::AddMenu},             // keypad +
-        {109, 0, &frmMain::RemoveMenu},          // keypad -
-        {77, ShiftBit, &frmMain::MailMenu},      // M
+        {115, AltBit, &frmMain::ExitMenu},        // F4
+        {86, ShiftBit, &frmMain::VisitMenu},      // V
+        {75, ShiftBit, &frmMain::HotKeyMenu},     // K
+        {80, AltBit, &frmMain::PauseMenu},        // P
+        {107, 0, &frmMain::AddMenu},              // keypad +
+        {109, 0, &frmMain::RemoveMenu},           // keypad -
+        {77, ShiftBit, &frmMain::MailMenu},       // M
         {68, ShiftBit, &frmMain::DisclaimerMenu}, // D
-        {65, ShiftBit, &frmMain::AboutMenu},     // A
+        {65, ShiftBit, &frmMain::AboutMenu},      // A
     }};
     for (const Row &row : table) {
         if (row.Code != KeyCode)

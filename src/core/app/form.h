@@ -36,7 +36,12 @@ public:
     void SetSize(int width, int height);
     // The view reports sizes the user or the window manager gave the window.
     void ReportSize(int width, int height);
-    enum class WindowStateKind { Normal, Minimized, Maximized };
+    enum class WindowStateKind
+    {
+        Normal,
+        Minimized,
+        Maximized
+    };
     WindowStateKind WindowState() const { return m_windowState; }
     void SetWindowState(WindowStateKind state);
     // Asks the view to raise the window and give it the focus.

@@ -49,14 +49,13 @@ void frmMain::BuildControls()
     button("About", "About", "HotKey Information");
     button("Exit", "Exit", "Exit");
 
-    Toolbar_ImageList = {QStringLiteral("Add"),   QStringLiteral("Remove"),
-                         QStringLiteral("Mute"),  QStringLiteral("Exit"),
-                         QStringLiteral("Pause"), QStringLiteral("Play"),
+    Toolbar_ImageList = {QStringLiteral("Add"),  QStringLiteral("Remove"), QStringLiteral("Mute"),
+                         QStringLiteral("Exit"), QStringLiteral("Pause"),  QStringLiteral("Play"),
                          QStringLiteral("About")};
 }
 
-MsgResult frmMain::MsgBox(const QString &text, MsgIcon icon, MsgButtons buttons,
-                          int defaultButton, bool foreground)
+MsgResult frmMain::MsgBox(const QString &text, MsgIcon icon, MsgButtons buttons, int defaultButton,
+                          bool foreground)
 {
     MessageBoxRequest box;
     box.Text = text;

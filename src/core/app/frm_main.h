@@ -46,34 +46,33 @@ public:
     static QString AppTitle();
 
     // ---- Controls ----------------------------------------------------------
-    ListBox *List1;  // display names; the user's selection
-    ListBox *List2;  // full paths, always in step with List1
-    Timer *Timer1;   // end-of-track polling for CD items
+    ListBox *List1; // display names; the user's selection
+    ListBox *List2; // full paths, always in step with List1
+    Timer *Timer1;  // end-of-track polling for CD items
     Toolbar *Toolbar1;
     QStringList Toolbar_ImageList; // keys of the toolbar pictures
-    Slider *Slider1; // master volume
-    Label *Label1;   // slider value
-    Label *Label2;   // status line
-    int Image1Picture = 0; // background tile picture handle; 0: none
+    Slider *Slider1;               // master volume
+    Label *Label1;                 // slider value
+    Label *Label2;                 // status line
+    int Image1Picture = 0;         // background tile picture handle; 0: none
 
     // ---- Menus (items are owned by the form) --------------------------------
     MenuItem *FileMenu, *EditMenu, *OptionsMenu, *HelpMenuMain, *TrayMenu, *PopMenu;
     // File
-    MenuItem *NewMenu, *LoadMenu, *SaveMenu, *PlayMenu, *PauseMenu, *MuteMenu, *PrevMenu,
-        *NextMenu, *ExitMenu;
+    MenuItem *NewMenu, *LoadMenu, *SaveMenu, *PlayMenu, *PauseMenu, *MuteMenu, *PrevMenu, *NextMenu,
+        *ExitMenu;
     std::array<MenuItem *, 5> mnuFileMRU{};
     // Edit
-    MenuItem *AddMenu, *RemoveMenu, *MoveUpMenu, *MoveDownMenu, *mnuRemoveDeadFiles,
-        *DeselectMenu;
+    MenuItem *AddMenu, *RemoveMenu, *MoveUpMenu, *MoveDownMenu, *mnuRemoveDeadFiles, *DeselectMenu;
     // Options
     MenuItem *MinTrayMenu, *mnuRandomPlay, *LoopMenu, *SetBackImgMenu, *ClearBackImgMenu,
         *SetBackColorMenu, *mnuSendTray, *AutoLoadMenu, *VertScrollMenu, *OntopMenu;
     // Help
     MenuItem *HelpMenu, *MailMenu, *VisitMenu, *HotKeyMenu, *DisclaimerMenu, *AboutMenu;
     // Tray menu
-    MenuItem *DelTrayIconMenu, *ExitTray, *SaveTray, *LoadTray, *NewTray, *HelpTrayMain,
-        *HelpTray, *HotKeyTray, *MailTray, *VisitTray, *DisclaimerTray, *AboutTray, *AddTray,
-        *PrevTray, *NextTray, *MuteTray, *PauseTray, *PlayTray, *RestoreTray;
+    MenuItem *DelTrayIconMenu, *ExitTray, *SaveTray, *LoadTray, *NewTray, *HelpTrayMain, *HelpTray,
+        *HotKeyTray, *MailTray, *VisitTray, *DisclaimerTray, *AboutTray, *AddTray, *PrevTray,
+        *NextTray, *MuteTray, *PauseTray, *PlayTray, *RestoreTray;
     // Pop-up menu of List1
     MenuItem *NewPop, *LoadPop, *SavePop, *PlayPop, *PausePop, *MutePop, *PrevPop, *NextPop,
         *AddPop, *RemovePop, *UpPop, *DownPop, *ExitPop;

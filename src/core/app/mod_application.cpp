@@ -7,12 +7,11 @@
 namespace modApplication {
 namespace {
 
-void ShowError(MessageBoxes &boxes, int number, const QString &description,
-               const QString &caption)
+void ShowError(MessageBoxes &boxes, int number, const QString &description, const QString &caption)
 {
     MessageBoxRequest box;
-    box.Text = QStringLiteral("Error: ") + QString::number(number) + QStringLiteral(". ") +
-               description;
+    box.Text =
+        QStringLiteral("Error: ") + QString::number(number) + QStringLiteral(". ") + description;
     box.Caption = caption;
     box.Icon = MsgIcon::None;
     box.Buttons = MsgButtons::Ok;

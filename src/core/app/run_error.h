@@ -12,8 +12,7 @@ public:
     RuntimeError(int number, const QString &description)
         : std::runtime_error(description.toStdString()), m_number(number),
           m_description(description)
-    {
-    }
+    {}
     int Number() const { return m_number; }
     const QString &Description() const { return m_description; }
 

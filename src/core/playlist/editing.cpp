@@ -81,8 +81,7 @@ namespace {
 
 // Moves the one selected entry to `target(k, m)`, where k is its index and m
 // the number of entries left once it is taken out.
-template<typename Target>
-void MoveSelected(frmMain &form, Target target)
+template <typename Target> void MoveSelected(frmMain &form, Target target)
 {
     const std::vector<int> selected = form.List1->SelectedIndexes();
     if (selected.size() != 1)

@@ -13,7 +13,7 @@ constexpr char LF = '\n';
 
 // Big enough that reading costs few system calls, small enough that a file of
 // many short lines never holds much more than the lines themselves.
-constexpr qint64 ChunkSize = 64 * 1024;
+constexpr qint64 ChunkSize = qint64(64) * 1024;
 
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes that
 // Windows leaves undefined map to the C1 control of the same value, as
@@ -119,6 +119,14 @@ public:
     void feed(QByteArrayView chunk, qint64 bytesLeft)
     {
         qsizetype i = 0;
+        // A UTF-8 byte-order mark (editors on Windows write one) is no part
+        // of the first path.
+        if (m_atStart) {
+            m_atStart = false;
+            if (chunk.startsWith(QByteArrayView("\xEF\xBB\xBF"))) {
+                i = 3;
+            }
+        }
         if (m_swallowLf && !chunk.isEmpty()) {
             m_swallowLf = false;
             if (chunk.front() == LF) {
@@ -189,6 +197,7 @@ private:
     QStringList &m_lines;
     QByteArray m_pending;
     bool m_swallowLf = false;
+    bool m_atStart = true;
 };
 
 } // namespace

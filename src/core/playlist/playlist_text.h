@@ -4,8 +4,9 @@
 // A line ends at CR, at CR LF (one line end) or at the end of the file; a lone
 // LF stays in the text. Empty lines are skipped; nothing else is filtered or
 // trimmed. Each line is decoded on its own: valid UTF-8 as UTF-8, anything else
-// as Windows-1252, so one odd line never spoils the rest. A byte-order mark is
-// text like any other and is kept as U+FEFF. Binary bytes and NUL characters
+// as Windows-1252, so one odd line never spoils the rest. A UTF-8 byte-order
+// mark at the very start of the file is dropped; anywhere else it is text and
+// kept as U+FEFF. Binary bytes and NUL characters
 // are decoded like the rest; nothing here fails on odd input.
 
 #include <QByteArray>

@@ -10,7 +10,7 @@
 struct FileDialogRequest
 {
     QString Title;
-    QString Filter;     // description|patterns pairs, separated by '|'
+    QString Filter;      // description|patterns pairs, separated by '|'
     int FilterIndex = 1; // 1-based
     QString InitialDir;
     QString FileName;

@@ -7,9 +7,28 @@
 
 #include <QString>
 
-enum class MsgIcon { None, Information, Question, Warning, Error };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MsgResult { Ok, Cancel, Yes, No };
+enum class MsgIcon
+{
+    None,
+    Information,
+    Question,
+    Warning,
+    Error
+};
+enum class MsgButtons
+{
+    Ok,
+    OkCancel,
+    YesNo,
+    YesNoCancel
+};
+enum class MsgResult
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
 
 struct MessageBoxRequest
 {

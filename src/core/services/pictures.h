@@ -2,8 +2,8 @@
 // Pictures: loading background pictures and measuring text. A picture is
 // referred to by a handle; 0 means no picture.
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 
 class Pictures
 {

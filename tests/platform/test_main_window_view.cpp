@@ -1,0 +1,214 @@
+// The main window's Qt view follows the form both ways: menu states and
+// captions come from the model, triggers, keys, selection and closing go to it.
+
+#include "main_window_view.h"
+
+#include "app/frm_main.h"
+#include "fake_event_pump.h"
+#include "fake_message_boxes.h"
+#include "playlist/clistbox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowViewTest : public ::testing::Test
+{
+protected:
+    MainWindowViewTest()
+    {
+        FormServices services;
+        services.Boxes = &boxes;
+        services.Pump = &pump;
+        form = std::make_unique<frmMain>(services);
+        view = std::make_unique<MainWindowView>(*form);
+        form->Form_Load(QString());
+        boxes.Clear();
+    }
+
+    void Fill(int count)
+    {
+        QStringList paths;
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i)
+            bytes += "/music/song" + QByteArray::number(i) + ".mp3\r\n";
+        const QString file = dir.filePath(QStringLiteral("list.ply"));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        form->ListReader().ReadFileToList(*form->List2, file);
+    }
+
+    QAction *Action(const char *name) const
+    {
+        return view->findChild<QAction *>(QString::fromLatin1(name));
+    }
+    QListView *List() const { return view->findChild<QListView *>(QStringLiteral("List1")); }
+    std::vector<int> ViewSelection() const
+    {
+        std::vector<int> rows;
+        for (const QModelIndex &index : List()->selectionModel()->selectedIndexes())
+            rows.push_back(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    FakeMessageBoxes boxes;
+    FakeEventPump pump;
+    std::unique_ptr<frmMain> form;
+    std::unique_ptr<MainWindowView> view;
+};
+
+TEST_F(MainWindowViewTest, ActionsFollowTheModelAndTheModelOwnsCheckMarks)
+{
+    QAction *remove = Action("RemoveMenu");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->text(), QStringLiteral("&Remove"));
+    EXPECT_EQ(remove->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_FALSE(remove->isEnabled());
+    form->RemoveMenu->SetEnabled(true);
+    EXPECT_TRUE(remove->isEnabled());
+
+    QAction *pause = Action("PauseMenu");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->text(), QStringLiteral("Pa&use\tAlt+P"));
+
+    QAction *loop = Action("LoopMenu");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_FALSE(loop->isChecked());
+    loop->trigger();
+    EXPECT_TRUE(form->LoopMenu->Checked());
+    EXPECT_TRUE(loop->isChecked());
+    loop->trigger();
+    EXPECT_FALSE(form->LoopMenu->Checked());
+    EXPECT_FALSE(loop->isChecked());
+
+    // Hidden items stay hidden: the recent-list slots and the tray's own item.
+    EXPECT_FALSE(Action("DelTrayIconMenu")->isVisible());
+}
+
+TEST_F(MainWindowViewTest, SelectionTravelsBothWays)
+{
+    Fill(8);
+    QItemSelectionModel *selection = List()->selectionModel();
+    for (int row : {2, 5, 6})
+        selection->select(form->List1->index(row), QItemSelectionModel::Select);
+    EXPECT_EQ(form->List1->SelectedIndexes(), (std::vector<int>{2, 5, 6}));
+    // The user's change ran the command-state rule.
+    EXPECT_TRUE(Action("RemoveMenu")->isEnabled());
+    EXPECT_FALSE(Action("MoveUpMenu")->isEnabled());
+
+    Action("RemoveMenu")->trigger();
+    EXPECT_EQ(form->List1->ListCount(), 5);
+    EXPECT_EQ(ViewSelection(), std::vector<int>{2});
+    EXPECT_EQ(form->List1->SelectedIndexes(), std::vector<int>{2});
+    EXPECT_TRUE(Action("MoveUpMenu")->isEnabled());
+
+    Action("MoveUpMenu")->trigger();
+    EXPECT_EQ(ViewSelection(), std::vector<int>{1});
+    EXPECT_EQ(List()->model()->data(List()->model()->index(1, 0)).toString(),
+              QStringLiteral("song3.mp3"));
+
+    Action("DeselectMenu")->trigger();
+    EXPECT_TRUE(ViewSelection().empty());
+}
+
+TEST_F(MainWindowViewTest, TheWindowSeesKeysBeforeItsControls)
+{
+    Fill(3);
+    // Keys go to the focused control, as they do for a user.
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    List()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), List());
+    QSignalSpy about(form->AboutMenu, &MenuItem::clicked);
+    QTest::keyClick(List(), Qt::Key_A, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(about.count(), 1);
+    // Ctrl+A is the Add command's shortcut, not the list's select-all.
+    QSignalSpy add(form->AddMenu, &MenuItem::clicked);
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(add.count(), 1);
+    EXPECT_EQ(about.count(), 1);
+    EXPECT_TRUE(form->List1->SelectedIndexes().empty());
+
+    // Keypad minus reaches Remove even though its menu item is disabled.
+    QSignalSpy remove(form->RemoveMenu, &MenuItem::clicked);
+    form->List1->SetSelected(1, true);
+    ASSERT_FALSE(form->RemoveMenu->Enabled());
+    QTest::keyClick(List(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(remove.count(), 1);
+    EXPECT_EQ(form->List1->ListCount(), 2);
+    EXPECT_EQ(form->List1->SelectedIndexes(), std::vector<int>{1});
+
+    // With nothing selected it removes nothing and selects the first entry.
+    form->DeselectMenu_Click();
+    QTest::keyClick(List(), Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(form->List1->ListCount(), 2);
+    EXPECT_EQ(form->List1->SelectedIndexes(), std::vector<int>{0});
+    EXPECT_EQ(ViewSelection(), std::vector<int>{0});
+}
+
+TEST_F(MainWindowViewTest, ToolbarButtonsAreNamedByTheirTipsAndReachTheForm)
+{
+    auto *toolbar = view->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+    ASSERT_NE(toolbar, nullptr);
+    QStringList names;
+    for (QAction *action : toolbar->actions()) {
+        if (!action->isSeparator()) {
+            names << action->text();
+            EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+        }
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Add File(s) to PlayList"),
+                                  QStringLiteral("Remove File(s) from PlayList"),
+                                  QStringLiteral("Play Current List / Stop Play Toggle"),
+                                  QStringLiteral("Pause / Resume Toggle"),
+                                  QStringLiteral("Mute / Un-Mute Toggle"),
+                                  QStringLiteral("HotKey Information"), QStringLiteral("Exit")}));
+    QSignalSpy hotKeys(form->HotKeyMenu, &MenuItem::clicked);
+    toolbar->actions().at(toolbar->actions().size() - 2)->trigger();
+    EXPECT_EQ(hotKeys.count(), 1);
+}
+
+TEST_F(MainWindowViewTest, OpeningTheFileMenuRefreshesTheSeekItems)
+{
+    auto *fileMenu = view->findChild<QMenu *>(QStringLiteral("FileMenu"));
+    ASSERT_NE(fileMenu, nullptr);
+    form->IsPlaying = true;
+    Q_EMIT fileMenu->aboutToShow();
+    EXPECT_TRUE(Action("NextMenu")->isEnabled());
+    form->IsPlaying = false;
+    Q_EMIT fileMenu->aboutToShow();
+    EXPECT_FALSE(Action("NextMenu")->isEnabled());
+}
+
+TEST_F(MainWindowViewTest, CloseAsksTheFormWhichMayKeepTheWindow)
+{
+    view->show();
+    form->IsPlaying = true;
+    boxes.Answer(MsgResult::No);
+    view->close();
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_TRUE(view->isVisible());
+
+    boxes.Answer(MsgResult::Yes);
+    view->close();
+    EXPECT_FALSE(form->IsLoaded());
+    EXPECT_FALSE(view->isVisible());
+}
+
+} // namespace
