@@ -119,8 +119,7 @@ int main(int argc, char **argv)
         {"Move Down, last entry",
          [](frmMain &f) { f.List1->SetSelected(f.List1->ListCount() - 1, true); },
          [](frmMain &f) { f.MoveDownMenu_Click(); }},
-        {"Remove Invalid Filename(s)", nullptr,
-         [](frmMain &f) { f.mnuRemoveDeadFiles_Click(); }},
+        {"Remove Invalid Filename(s)", nullptr, [](frmMain &f) { f.mnuRemoveDeadFiles_Click(); }},
     };
 
     std::printf("%-30s %12s %12s %8s\n", "operation (median ms)", "10,000", "100,000", "growth");
