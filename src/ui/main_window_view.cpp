@@ -24,6 +24,7 @@ constexpr int kMargin = 10; // the window's margins around its controls, in pixe
 MainWindowView::MainWindowView(frmMain &form, QWidget *parent) : QMainWindow(parent), m_form(form)
 {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ToolbarIcons::WindowIcon());
     BuildMenus();
     BuildCentralWidget();
 

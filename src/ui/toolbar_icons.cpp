@@ -129,4 +129,19 @@ QIcon Icon(const QString &key)
     return {};
 }
 
+QIcon WindowIcon()
+{
+    return Make([](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1f, 0x5f, 0xa8));
+        p.drawEllipse(QPointF(12, 12), 11, 11);
+        p.setPen(QPen(Qt::white, 1.8));
+        p.drawLine(QPointF(13, 5.5), QPointF(13, 15.5));
+        p.drawLine(QPointF(13, 5.5), QPointF(17.5, 8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(10.3, 16), 3.2, 2.4);
+    });
+}
+
 } // namespace ToolbarIcons

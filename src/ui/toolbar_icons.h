@@ -10,4 +10,7 @@ namespace ToolbarIcons {
 // The picture stored under key; a null icon for a key that has none.
 QIcon Icon(const QString &key);
 
+// The player's own window icon: a note on a round blue badge.
+QIcon WindowIcon();
+
 } // namespace ToolbarIcons
