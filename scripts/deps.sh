@@ -14,7 +14,7 @@ CANTORIX_TEST_PACKAGES=(
   "${CANTORIX_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
-  dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+  dbus dbus-x11 at-spi2-core python3 python3-pyatspi procps util-linux coreutils
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only

@@ -105,6 +105,9 @@ void MainWindowView::BuildCentralWidget()
     layout->addWidget(pane);
 
     m_list = new PlaylistView(m_form, central);
+    // The playlist takes the keyboard when the window first gets it; its focus
+    // event applies the command states to the list as start-up left it.
+    m_list->setFocus();
     auto *listRow = new QHBoxLayout;
     listRow->setContentsMargins(kMargin, 0, kMargin, 0);
     listRow->addWidget(m_list);

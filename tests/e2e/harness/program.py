@@ -1,0 +1,162 @@
+"""The program under test: started as a user would start it, watched, closed and reaped."""
+
+import os
+import signal
+import subprocess
+from pathlib import Path
+
+from . import atspi, xinput
+from .waiting import DEFAULT_TIMEOUT, wait_until
+from .widgets import ListView, MenuBar, MessageBox, DIALOG_ROLES
+
+START_TIMEOUT = 15.0
+STOP_TIMEOUT = 5.0
+
+
+class ProgramExited(AssertionError):
+    pass
+
+
+class Program:
+    """One run of the program.
+
+    Each run gets a profile of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
+    under `workdir`), so settings and the registry written by one run never
+    reach the next. XDG_RUNTIME_DIR and XDG_CACHE_HOME stay those of the test
+    session: the sound server and the instance socket live there.
+    """
+
+    def __init__(self, binary, args=(), workdir=None, title="Cantorix", env=None):
+        self.binary = str(binary)
+        self.args = [str(arg) for arg in args]
+        self.workdir = Path(workdir)
+        self.title = title
+        self.extra_env = dict(env or {})
+        self.proc = None
+        self.window_id = None
+        self.app = None
+        self.window = None
+        self.log_path = self.workdir / "program.log"
+        self._log = None
+
+    # --- life -------------------------------------------------------------
+    def start(self, timeout=START_TIMEOUT):
+        profile = self.workdir / "profile"
+        dirs = {"HOME": profile / "home", "XDG_CONFIG_HOME": profile / "config",
+                "XDG_DATA_HOME": profile / "data"}
+        for path in dirs.values():
+            path.mkdir(parents=True, exist_ok=True)
+        env = dict(os.environ)
+        env.update({key: str(path) for key, path in dirs.items()})
+        env.update({
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "QT_QPA_PLATFORM": "xcb",
+            "CANTORIX_AUDIO_SINK": "fakesink sync=true",
+        })
+        for key, value in self.extra_env.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = str(value)
+        self._log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([self.binary, *self.args], stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=subprocess.STDOUT, env=env,
+                                     cwd=self.workdir)
+        self.window_id = wait_until(self._main_window_id, timeout,
+                                    what=f"a visible window titled {self.title!r} of {self}")
+        self.app = atspi.application(self.proc.pid, timeout)
+        self.window = wait_until(
+            lambda: self.app.find(name=self.title, role="frame", where=lambda n: n.showing),
+            timeout, what=f"the accessible frame {self.title!r}")
+        return self
+
+    def _main_window_id(self):
+        self.check_running()
+        ids = xinput.visible_windows(pid=self.proc.pid, name=f"^{self.title}$")
+        return ids[0] if ids else None
+
+    @property
+    def pid(self):
+        return self.proc.pid if self.proc else None
+
+    @property
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def check_running(self):
+        if self.proc is not None and self.proc.poll() is not None:
+            raise ProgramExited(f"{self} exited with status {self.proc.returncode}; "
+                                f"its output:\n{self.output()}")
+
+    def output(self):
+        try:
+            return self.log_path.read_text(errors="replace")
+        except OSError:
+            return ""
+
+    def stop(self, timeout=STOP_TIMEOUT):
+        """End the program (SIGTERM, then SIGKILL) and reap it. Returns its exit status."""
+        if self.proc is None:
+            return None
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout)
+        if self._log is not None:
+            self._log.close()
+            self._log = None
+        return self.proc.returncode
+
+    def wait_exit(self, timeout=STOP_TIMEOUT):
+        """Wait for the program to end by itself; returns its exit status."""
+        return self.proc.wait(timeout)
+
+    def __str__(self):
+        return f"{Path(self.binary).name}{' ' if self.args else ''}{' '.join(self.args)}" \
+               f" (pid {self.pid})"
+
+    # --- what the user sees ----------------------------------------------
+    def list_view(self, name):
+        return ListView(self, self.window.wait_find(name=name, role="list"))
+
+    @property
+    def menus(self):
+        return MenuBar(self)
+
+    def button(self, name):
+        """A push button (toolbar buttons included) by its accessible name."""
+        return self.window.wait_find(name=name, role=("push button", "toggle button"))
+
+    def click(self, node, button=1, modifiers=()):
+        """Click the middle of an accessible with the real mouse."""
+        self.check_running()
+        x, y = node.center()
+        xinput.click(x, y, button=button, modifiers=modifiers)
+
+    def dialogs(self):
+        """The program's top-level message boxes and dialogs that are on screen."""
+        return [node for node in self.app.children
+                if node.role in DIALOG_ROLES and node.showing]
+
+    def wait_message_box(self, timeout=DEFAULT_TIMEOUT):
+        node = wait_until(lambda: (self.check_running() or self.dialogs() or [None])[0],
+                          timeout, what=f"a message box of {self}")
+        return MessageBox(self, node)
+
+    # --- keyboard ---------------------------------------------------------
+    def activate(self, timeout=DEFAULT_TIMEOUT):
+        """Give the main window the keyboard focus (as a click on its title bar would)."""
+        self.check_running()
+        if xinput.active_window() != self.window_id:
+            xinput.activate(self.window_id)
+            wait_until(lambda: xinput.active_window() == self.window_id, timeout,
+                       what=f"the main window of {self} to become active")
+
+    def key(self, *keys):
+        """Type key chords into the main window."""
+        self.activate()
+        xinput.key(*keys)

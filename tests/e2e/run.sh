@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# End-to-end tests: the built program on a private X display, driven with the
+# real mouse and keyboard (xdotool) and read through accessibility (AT-SPI).
+#
+#   tests/e2e/run.sh <path-to-cantorix> [unittest names, e.g. test_playlist_editing]
+#
+# The run gets its own desktop: Xvfb on a free display (-displayfd), openbox,
+# a private D-Bus session with the accessibility bus, and private HOME,
+# XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR in a
+# temporary folder. Everything it starts runs in a process session of its own
+# and is ended by process id when the run ends, however it ends.
+#
+# Environment (all optional):
+#   E2E_ARTEFACTS     folder for screenshots and logs of failed tests
+#                     (default: tests/e2e/artefacts, emptied at each run)
+#   E2E_TIMEOUT       limit for the whole run in seconds (default 170)
+#   E2E_TEST_TIMEOUT  limit for one test in seconds (default 90)
+#
+# The last line of output is always "e2e: N passed, M failed" (", K skipped"
+# when tests were skipped); the exit status is 0 only when nothing failed.
+
+# Several functions run only from traps, which shellcheck cannot follow.
+# shellcheck disable=SC2317
+set -u
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SELF="$HERE/$(basename "${BASH_SOURCE[0]}")"
+PYTHON=/usr/bin/python3   # Debian's: the one with pyatspi
+
+log() { printf '[e2e] %s\n' "$*" >&2; }
+
+# Poll a command until it succeeds or `seconds` have passed.
+wait_for() {
+    local seconds=$1; shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS >= deadline)) && return 1
+        sleep 0.05
+    done
+}
+
+# Send TERM to each process id, wait up to 3 s for all to end, then KILL the rest.
+stop_pids() {
+    local pid alive deadline
+    (($# == 0)) && return 0
+    kill -TERM "$@" 2>/dev/null
+    deadline=$((SECONDS + 3))
+    while ((SECONDS < deadline)); do
+        alive=0
+        for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+        ((alive)) || return 0
+        sleep 0.05
+    done
+    kill -KILL "$@" 2>/dev/null
+    return 0
+}
+
+# ---------------------------------------------------------------------------
+# Inside the private D-Bus session: the desktop, then the tests.
+DESKTOP_PIDS=()
+stop_desktop() {
+    local reversed=() i
+    for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do reversed+=("${DESKTOP_PIDS[i]}"); done
+    stop_pids "${reversed[@]}"
+}
+
+in_session() {
+    local desk="$E2E_DESKTOP_DIR" display rc
+    exec 1>&5 2>&4 4>&- 5>&-   # ours go to the caller; the bus daemons' to a log
+    ps -o sid= -p $$ | tr -d ' ' >"$desk/session.sid"
+    trap stop_desktop EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+        3>"$desk/display" >"$desk/xvfb.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    if ! wait_for 10 test -s "$desk/display"; then
+        log "Xvfb did not start:"; cat "$desk/xvfb.log" >&2; return 1
+    fi
+    display=$(head -n 1 "$desk/display")
+    export DISPLAY=":$display"
+
+    openbox --sm-disable >"$desk/openbox.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    if ! wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
+        log "openbox did not start:"; cat "$desk/openbox.log" >&2; return 1
+    fi
+
+    # Start the accessibility bus now: Qt only talks to one that is running.
+    if ! timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress >/dev/null; then
+        log "the accessibility bus did not start"; return 1
+    fi
+
+    log "desktop ready on DISPLAY=$DISPLAY; testing $CANTORIX_BIN"
+    PYTHONPATH="$HERE" PYTHONDONTWRITEBYTECODE=1 "$PYTHON" -m harness.runner "$@" &
+    DESKTOP_PIDS+=($!)
+    wait "${DESKTOP_PIDS[-1]}"
+    rc=$?
+    return $rc
+}
+
+if [[ "${1:-}" == "--in-session" ]]; then
+    shift
+    in_session "$@"
+    exit $?
+fi
+
+# ---------------------------------------------------------------------------
+# Outside: check the inputs, make the private folders, run, clean up, report.
+summary() {
+    local passed=$1 failed=$2 skipped=$3
+    if ((skipped > 0)); then
+        printf 'e2e: %d passed, %d failed, %d skipped\n' "$passed" "$failed" "$skipped"
+    else
+        printf 'e2e: %d passed, %d failed\n' "$passed" "$failed"
+    fi
+}
+
+if (($# < 1)); then
+    log "usage: $0 <path-to-cantorix> [test names ...]"
+    summary 0 1 0
+    exit 2
+fi
+BIN=$(readlink -f -- "$1")
+shift
+if [[ ! -f "$BIN" || ! -x "$BIN" ]]; then
+    log "not an executable file: $BIN"
+    summary 0 1 0
+    exit 2
+fi
+missing=()
+for tool in Xvfb openbox xdotool xprop import dbus-run-session dbus-send setsid timeout ps "$PYTHON"; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if ((${#missing[@]})) || ! "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
+    log "missing tools: ${missing[*]:-} (need xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi)"
+    summary 0 1 0
+    exit 2
+fi
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/cantorix-e2e.XXXXXX")
+RESULT_RC=1
+RUN_PID=
+
+cleanup() {
+    local sid passed=0 failed=0 skipped=0 leftovers=()
+    [[ -n "$RUN_PID" ]] && stop_pids "$RUN_PID"
+    if [[ -s "$WORK/desktop/session.sid" ]]; then
+        sid=$(<"$WORK/desktop/session.sid")
+        # Whatever is still alive in the run's process session: the program
+        # under test, services the session bus started, a hung test.
+        mapfile -t leftovers < <(ps -e -o pid=,sid= | awk -v s="$sid" '$2 == s { print $1 }')
+        stop_pids "${leftovers[@]}"
+    fi
+    if [[ -s "$WORK/result" ]]; then
+        read -r passed failed skipped <"$WORK/result"
+    fi
+    if ((RESULT_RC != 0 && failed == 0)); then
+        log "the run did not finish cleanly (status $RESULT_RC)"
+        failed=1
+    fi
+    if ((failed > 0)) && [[ -d "$WORK/desktop" ]]; then
+        cp -- "$WORK"/desktop/*.log "$E2E_ARTEFACTS/" 2>/dev/null
+    fi
+    rm -rf -- "$WORK"
+    summary "$passed" "$failed" "$skipped"
+    if ((failed > 0 || passed + skipped == 0)); then exit 1; fi
+    exit 0
+}
+trap cleanup EXIT
+trap 'RESULT_RC=143; exit 143' TERM
+trap 'RESULT_RC=130; exit 130' INT
+trap 'RESULT_RC=129; exit 129' HUP
+
+mkdir -p "$WORK"/{home,config,data,cache,runtime,tests,desktop}
+chmod 700 "$WORK/runtime"
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" \
+    XDG_CACHE_HOME="$WORK/cache" XDG_RUNTIME_DIR="$WORK/runtime"
+export CANTORIX_BIN="$BIN" E2E_WORK="$WORK/tests" E2E_RESULT_FILE="$WORK/result" \
+    E2E_DESKTOP_DIR="$WORK/desktop"
+if [[ -z "${E2E_ARTEFACTS:-}" ]]; then
+    E2E_ARTEFACTS="$HERE/artefacts"
+    rm -rf -- "$E2E_ARTEFACTS"
+fi
+mkdir -p "$E2E_ARTEFACTS"
+export E2E_ARTEFACTS
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER \
+    PYTHONHOME PYTHONPATH QT_QPA_PLATFORM
+exec </dev/null
+
+timeout --kill-after=5 "${E2E_TIMEOUT:-170}" \
+    setsid dbus-run-session -- bash "$SELF" --in-session "$@" \
+    4>&2 5>&1 >>"$WORK/desktop/dbus.log" 2>&1 &
+RUN_PID=$!
+wait "$RUN_PID"
+RESULT_RC=$?
+RUN_PID=
+if ((RESULT_RC == 124 || RESULT_RC == 137)); then
+    log "the run was stopped after ${E2E_TIMEOUT:-170} s"
+fi
+exit "$RESULT_RC"
