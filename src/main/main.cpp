@@ -1,15 +1,69 @@
-// modSubMain: the program's entry. Builds the real services, the main form and
+// modSubMain: the program's entry. Builds the real services, hands the command
+// line to a player that is already running, or else builds the main form and
 // its view, runs the start-up sequence and then the event loop until the main
 // form has unloaded.
 
 #include "app/frm_main.h"
+#include "dialog_backend_qt.h"
 #include "event_pump_qt.h"
+#include "file_registry.h"
+#include "instance_channel_local.h"
 #include "main_window_view.h"
 #include "message_boxes_qt.h"
+#include "playlist/file_search.h"
+#include "settings_store_ini.h"
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <utility>
 
 namespace modSubMain {
+namespace {
+
+// Requests from later starts go to the main form's LinkExecute. Those that
+// arrive while the start-up sequence still runs (inside one of its message
+// boxes) wait until it has finished.
+class LinkForwarder : public InstanceChannel::Listener
+{
+public:
+    explicit LinkForwarder(frmMain &form) : m_form(form) {}
+    void LinkExecute(const QString &commandText) override
+    {
+        if (m_ready)
+            m_form.LinkExecute(commandText);
+        else
+            m_pending << commandText;
+    }
+    void SetReady()
+    {
+        m_ready = true;
+        const QStringList pending = std::exchange(m_pending, {});
+        for (const QString &text : pending)
+            m_form.LinkExecute(text);
+    }
+
+private:
+    frmMain &m_form;
+    bool m_ready = false;
+    QStringList m_pending;
+};
+
+// What a start hands to the running player: the playlist's absolute path in
+// double quotes, or the empty text when the command line names no file.
+QString RequestFor(const QString &commandLine)
+{
+    QString path = commandLine.trimmed();
+    if (path.startsWith(QLatin1Char('"')))
+        path.remove(0, 1);
+    if (path.endsWith(QLatin1Char('"')))
+        path.chop(1);
+    if (path.isEmpty() || !FileSearch::FileExists(path))
+        return QString();
+    return QLatin1Char('"') + QFileInfo(path).absoluteFilePath() + QLatin1Char('"');
+}
+
+} // namespace
 
 int Main(int argc, char **argv)
 {
@@ -21,23 +75,38 @@ int Main(int argc, char **argv)
     // main form ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The command line is one playlist path, possibly with spaces in it.
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    const QString commandLine = args.join(QLatin1Char(' '));
+
+    InstanceChannelLocal channel;
+    if (channel.SendToRunning(RequestFor(commandLine)))
+        return 0;
+
     MessageBoxesQt boxes;
     EventPumpQt pump;
+    SettingsStoreIni settings(SettingsStoreIni::DefaultFolder());
+    FileRegistry registry(FileRegistry::DefaultFolder());
+    DialogBackendQt dialogs;
     FormServices services;
     services.Boxes = &boxes;
     services.Pump = &pump;
+    services.Settings = &settings;
+    services.Reg = &registry;
+    services.Dialogs = &dialogs;
 
     frmMain form(services);
+    LinkForwarder forwarder(form);
+    channel.Listen(&forwarder);
     MainWindowView view(form);
     boxes.SetParentWidget(&view);
     QObject::connect(&form, &Form::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
 
-    // The command line is one playlist path, possibly with spaces in it.
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    form.Form_Load(args.join(QLatin1Char(' ')));
+    form.Form_Load(commandLine);
     if (!form.IsLoaded())
         return 0;
+    forwarder.SetReady();
     return QApplication::exec();
 }
 

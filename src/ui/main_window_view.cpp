@@ -1,6 +1,7 @@
 #include "main_window_view.h"
 
 #include "app/frm_main.h"
+#include "desktop/window_hook.h"
 #include "key_codes.h"
 #include "menu_binder.h"
 #include "playlist_view.h"
@@ -11,11 +12,15 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSlider>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 constexpr int kMargin = 10; // the window's margins around its controls, in pixels
@@ -188,13 +193,127 @@ void MainWindowView::SyncWindow()
 {
     setWindowTitle(m_form.Caption());
     setEnabled(m_form.Enabled());
+    setAcceptDrops(m_form.AcceptDrops());
+
+    // The hook answers the question of the minimum size while it is installed.
+    Subclassbas2::WindowMessage minMax;
+    minMax.Message = Subclassbas2::WindowMessage::GetMinMaxInfo;
+    if (Subclassbas2::MainWndProc(m_form, minMax))
+        setMinimumSize(minMax.MinTrackWidth, minMax.MinTrackHeight);
+    else
+        setMinimumSize(0, 0);
+
     if (m_form.Width() > 0 && m_form.Height() > 0 &&
         (m_form.Width() != width() || m_form.Height() != height()))
         resize(m_form.Width(), m_form.Height());
+
+    // Changing a window flag hides the window; it is shown again below.
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != m_form.TopMost())
+        setWindowFlag(Qt::WindowStaysOnTopHint, m_form.TopMost());
+    SyncBackground();
+
     if (m_form.Visible() && !isVisible())
         show();
     else if (!m_form.Visible() && isVisible() && !m_closing)
         hide();
+    SyncWindowState();
+}
+
+void MainWindowView::SyncWindowState()
+{
+    const bool minimized = m_form.WindowState() == Form::WindowStateKind::Minimized;
+    if (!isVisible() || minimized == isMinimized())
+        return;
+    m_applyingState = true;
+    if (minimized)
+        showMinimized();
+    else
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    m_applyingState = false;
+}
+
+void MainWindowView::SyncBackground()
+{
+    // A negative colour is a system colour: the style's own window colour.
+    const int32_t color = m_form.BackColor();
+    QPalette palette = QApplication::palette(this);
+    if (color >= 0) {
+        const auto value = static_cast<uint32_t>(color);
+        palette.setColor(QPalette::Window,
+                         QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
+    }
+    centralWidget()->setAutoFillBackground(true);
+    centralWidget()->setPalette(palette);
+}
+
+void MainWindowView::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || m_applyingState || m_closing)
+        return;
+    if (!isMinimized()) {
+        m_form.SetWindowState(isMaximized() ? Form::WindowStateKind::Maximized
+                                            : Form::WindowStateKind::Normal);
+        return;
+    }
+    // The user minimised the window: the hook may send it elsewhere instead.
+    Subclassbas2::WindowMessage command;
+    command.Message = Subclassbas2::WindowMessage::SysCommand;
+    command.Command = Subclassbas2::SC_MINIMIZE;
+    if (Subclassbas2::MainWndProc(m_form, command)) {
+        if (m_form.WindowState() != Form::WindowStateKind::Minimized) {
+            m_applyingState = true;
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+            m_applyingState = false;
+        }
+        return;
+    }
+    m_form.SetWindowState(Form::WindowStateKind::Minimized);
+}
+
+namespace {
+
+// The local files of a drag, in the order the file manager gave them.
+QStringList LocalFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+void MainWindowView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_form.AcceptDrops() && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindowView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_form.AcceptDrops() && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindowView::dropEvent(QDropEvent *event)
+{
+    if (!m_form.AcceptDrops())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Subclassbas2::WindowMessage drop;
+    drop.Message = Subclassbas2::WindowMessage::DropFiles;
+    drop.Files = LocalFiles(event->mimeData());
+    QApplication::restoreOverrideCursor();
+    event->acceptProposedAction();
+    // The drag has ended for the file manager before the entries are added.
+    QMetaObject::invokeMethod(
+        this, [this, drop]() mutable { Subclassbas2::MainWndProc(m_form, drop); },
+        Qt::QueuedConnection);
 }
 
 void MainWindowView::resizeEvent(QResizeEvent *event)

@@ -27,6 +27,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void BuildMenus();
@@ -35,6 +39,8 @@ private:
     void SyncWindow();
     void SyncToolbar();
     void SyncSlider();
+    void SyncWindowState();
+    void SyncBackground();
 
     frmMain &m_form;
     PlaylistView *m_list = nullptr;
@@ -45,4 +51,5 @@ private:
     QMenu *m_trayMenu = nullptr;
     QMenu *m_popMenu = nullptr;
     bool m_closing = false;
+    bool m_applyingState = false; // the view is carrying out the form's window state
 };

@@ -127,10 +127,7 @@ TEST_F(Commands, ExitItemsOfEveryMenuCloseTheWindow)
 {
     // A fresh form for each of the three Exit items.
     for (int which = 0; which < 3; ++which) {
-        FormServices services;
-        services.Boxes = &boxes;
-        services.Pump = &pump;
-        form = std::make_unique<frmMain>(services);
+        form = std::make_unique<frmMain>(Services());
         form->Form_Load(QString());
         MenuItem *items[] = {form->ExitMenu, form->ExitTray, form->ExitPop};
         items[which]->Click();

@@ -81,10 +81,8 @@ TEST_F(StartUp, LoadsThePlaylistNamedOnTheCommandLine)
     };
     for (const QString &commandLine : cases) {
         SCOPED_TRACE(commandLine.toStdString());
-        FormServices services;
-        services.Boxes = &boxes;
-        services.Pump = &pump;
-        form = std::make_unique<frmMain>(services);
+        settings = FakeSettingsStore(); // no last list from the round before
+        form = std::make_unique<frmMain>(Services());
         form->Form_Load(commandLine);
         EXPECT_EQ(DisplayNames(), expected);
         EXPECT_EQ(Paths().at(1), QStringLiteral("C:\\Music\\Two.wav"));
@@ -108,10 +106,7 @@ TEST_F(StartUp, IgnoresACommandLineThatNamesNoFile)
     };
     for (const QString &commandLine : cases) {
         SCOPED_TRACE(commandLine.toStdString());
-        FormServices services;
-        services.Boxes = &boxes;
-        services.Pump = &pump;
-        form = std::make_unique<frmMain>(services);
+        form = std::make_unique<frmMain>(Services());
         form->Form_Load(commandLine);
         EXPECT_TRUE(form->IsLoaded());
         EXPECT_EQ(form->List1->ListCount(), 0);

@@ -8,10 +8,27 @@
 
 FormFixture::FormFixture()
 {
+    registry = std::make_unique<FileRegistry>(dir.filePath(QStringLiteral("registry")));
+    form = std::make_unique<frmMain>(Services());
+}
+
+FormServices FormFixture::Services()
+{
     FormServices services;
     services.Boxes = &boxes;
     services.Pump = &pump;
-    form = std::make_unique<frmMain>(services);
+    services.Settings = &settings;
+    services.Reg = registry.get();
+    services.Dialogs = &dialogs;
+    return services;
+}
+
+void FormFixture::Restart(const QString &commandLine)
+{
+    if (form->IsLoaded())
+        form->UnloadForm();
+    form = std::make_unique<frmMain>(Services());
+    Load(commandLine);
 }
 
 FormFixture::~FormFixture() = default;

@@ -2,8 +2,14 @@
 // A main form with test doubles, and small helpers to fill and read its lists.
 
 #include "app/frm_main.h"
+#include "fake_dialog_backend.h"
 #include "fake_event_pump.h"
 #include "fake_message_boxes.h"
+#include "fake_settings_store.h"
+#include "file_registry.h"
+#include "playlist/clistbox.h"
+#include "playlist/cmru.h"
+#include "qt_printers.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +27,10 @@ protected:
 
     // Loads the form with the given command line.
     void Load(const QString &commandLine = QString());
+    // Ends the form (as closing the window would) and makes a new one over the
+    // same settings, registry and files, as the next start of the program.
+    void Restart(const QString &commandLine = QString());
+    FormServices Services();
     // Puts full paths into the lists as a playlist file would.
     void Fill(const QStringList &fullPaths);
     // Selects exactly these entries of List1, as a user's clicks would.
@@ -37,5 +47,8 @@ protected:
     QTemporaryDir dir;
     FakeMessageBoxes boxes;
     FakeEventPump pump;
+    FakeSettingsStore settings;
+    FakeDialogBackend dialogs;
+    std::unique_ptr<FileRegistry> registry;
     std::unique_ptr<frmMain> form;
 };

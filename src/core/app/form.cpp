@@ -76,6 +76,30 @@ void Form::SetWindowState(WindowStateKind state)
     Q_EMIT changed();
 }
 
+void Form::SetTopMost(bool topMost)
+{
+    if (m_topMost == topMost)
+        return;
+    m_topMost = topMost;
+    Q_EMIT changed();
+}
+
+void Form::SetBackColor(int32_t color)
+{
+    if (m_backColor == color)
+        return;
+    m_backColor = color;
+    Q_EMIT changed();
+}
+
+void Form::SetAcceptDrops(bool accept)
+{
+    if (m_acceptDrops == accept)
+        return;
+    m_acceptDrops = accept;
+    Q_EMIT changed();
+}
+
 void Form::MarkLoaded()
 {
     if (m_loaded)

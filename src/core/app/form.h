@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+
 class Form : public QObject
 {
     Q_OBJECT
@@ -44,6 +46,16 @@ public:
     };
     WindowStateKind WindowState() const { return m_windowState; }
     void SetWindowState(WindowStateKind state);
+    // Kept above other programs' windows.
+    bool TopMost() const { return m_topMost; }
+    void SetTopMost(bool topMost);
+    // Background colour as 0x00BBGGRR; a negative value is a system colour
+    // (0x80000000 | index), as the window's design colour is.
+    int32_t BackColor() const { return m_backColor; }
+    void SetBackColor(int32_t color);
+    // Whether files dropped from the file manager are taken.
+    bool AcceptDrops() const { return m_acceptDrops; }
+    void SetAcceptDrops(bool accept);
     // Asks the view to raise the window and give it the focus.
     void BringToFront() { Q_EMIT frontRequested(); }
 
@@ -67,4 +79,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     WindowStateKind m_windowState = WindowStateKind::Normal;
+    bool m_topMost = false;
+    bool m_acceptDrops = false;
+    int32_t m_backColor = static_cast<int32_t>(0x8000000F); // the button-face colour
 };

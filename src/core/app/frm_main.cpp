@@ -1,6 +1,8 @@
 #include "app/frm_main.h"
 
+#include "dialogs/common_dialog.h"
 #include "playlist/clistbox.h"
+#include "playlist/cmru.h"
 
 frmMain::frmMain(const FormServices &services, QObject *parent)
     : Form(QStringLiteral("frmMain"), parent), m_services(services)

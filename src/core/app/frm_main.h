@@ -14,6 +14,7 @@
 
 #include "app/controls.h"
 #include "app/form.h"
+#include "playlist/file_list_box.h"
 #include "playlist/list_box.h"
 #include "services/message_boxes.h"
 
@@ -24,15 +25,25 @@
 #include <memory>
 
 class CListBox;
+class CMRU;
+class clsCommonDialog;
+class DialogBackend;
 class EventPump;
+class Registry;
+class SettingsStore;
+class Shell;
 
 // The services the form reaches the system through. The form owns none of
 // them; each must outlive it. A null service is one the running program does
 // not provide, and the steps that need it are skipped.
 struct FormServices
 {
-    MessageBoxes *Boxes = nullptr;
+    MessageBoxes *Boxes = nullptr; // required
     EventPump *Pump = nullptr;
+    SettingsStore *Settings = nullptr;
+    Registry *Reg = nullptr;
+    DialogBackend *Dialogs = nullptr;
+    Shell *ShellService = nullptr;
 };
 
 class frmMain : public Form
@@ -55,6 +66,7 @@ public:
     Label *Label1;                 // slider value
     Label *Label2;                 // status line
     int Image1Picture = 0;         // background tile picture handle; 0: none
+    FileListBox File1;             // lists a dropped folder
 
     // ---- Menus (items are owned by the form) --------------------------------
     MenuItem *FileMenu, *EditMenu, *OptionsMenu, *HelpMenuMain, *TrayMenu, *PopMenu;
@@ -78,10 +90,11 @@ public:
         *AddPop, *RemovePop, *UpPop, *DownPop, *ExitPop;
 
     // ---- Shared state ------------------------------------------------------
-    bool IsSaved = true;    // no edits since start-up, the last Save or New
-    bool IsPlaying = false; // a run is active and its item was handed to a device
-    QStringList PlayQueue;  // the current run's full paths; empty when idle
-    int QueueIndex = 0;     // position of the current item in PlayQueue
+    std::unique_ptr<CMRU> mMRU; // the recent playlists; set up at start-up
+    bool IsSaved = true;        // no edits since start-up, the last Save or New
+    bool IsPlaying = false;     // a run is active and its item was handed to a device
+    QStringList PlayQueue;      // the current run's full paths; empty when idle
+    int QueueIndex = 0;         // position of the current item in PlayQueue
 
     // ---- Start-up and shutdown (app/startup.cpp, app/shutdown.cpp) ----------
     // The start-up sequence; commandLine is the program's arguments as one text.
@@ -121,6 +134,10 @@ public:
     void SaveMenu_Click();
     void mnuFileMRU_Click(int Index);
     void AddMenu_Click();
+    // Adds the paths of DroppedFiles (Subclassbas2) to the playlist.
+    void Process_DROPFILES();
+    // A request handed over by a later start of the player.
+    void LinkExecute(const QString &CmdStr);
     CListBox &ListReader() { return *m_listBox; }
 
     // ---- Playback (playback/) -----------------------------------------------
@@ -208,6 +225,16 @@ private:
     void WriteBackgroundImageAtExit();
 
 public:
+    // The settings store in section "Settings"; without a store a read gives
+    // the default and a write does nothing.
+    QString ReadSetting(const QString &application, const QString &key,
+                        const QString &Default) const;
+    void WriteSetting(const QString &application, const QString &key, const QString &text);
+    // A new dialog object over the form's dialog service.
+    std::unique_ptr<clsCommonDialog> NewDialog() const;
+    clsCommonDialog &PlaylistDialog();
+    // Asks the two "before continuing" save questions of Open and the recent list.
+    void AskToSaveBeforeContinuing();
     // Shows a message box with the application title as its caption.
     MsgResult MsgBox(const QString &text, MsgIcon icon = MsgIcon::None,
                      MsgButtons buttons = MsgButtons::Ok, int defaultButton = 0,
@@ -218,5 +245,10 @@ public:
 private:
     FormServices m_services;
     std::unique_ptr<CListBox> m_listBox;
+    // The dialog object New, Open and Save share, and the one Select
+    // Background Image keeps; each is created on first use.
+    std::unique_ptr<clsCommonDialog> m_playlistDialog;
+    std::unique_ptr<clsCommonDialog> m_backgroundDialog;
     bool m_unloading = false;
+    bool m_runStoppedByClosing = false;
 };

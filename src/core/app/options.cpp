@@ -2,6 +2,8 @@
 
 #include "app/frm_main.h"
 
+#include "app/stay_on_top.h"
+
 // These three only flip their check mark; their effect is read where it
 // matters (the sequencer, start-up).
 void frmMain::mnuRandomPlay_Click()
@@ -19,23 +21,33 @@ void frmMain::AutoLoadMenu_Click()
     AutoLoadMenu->SetChecked(!AutoLoadMenu->Checked());
 }
 
-// The look arrives with the settings store and the picture service.
+void frmMain::OntopMenu_Click()
+{
+    if (OntopMenu->Checked()) {
+        StayOnTopBas::NotOnTop(*this);
+        OntopMenu->SetChecked(false);
+    } else {
+        StayOnTopBas::StayOnTop(*this);
+        OntopMenu->SetChecked(true);
+    }
+}
+
+void frmMain::VertScrollMenu_Click()
+{
+    if (VertScrollMenu->Checked()) {
+        VertScrollMenu->SetChecked(false);
+        List1->SetHorizontalExtent(0);
+    } else {
+        VertScrollMenu->SetChecked(true);
+        SetListExtent();
+    }
+}
+
+// The background picture and colour commands and the extent rule arrive with
+// the picture service.
 void frmMain::SetBackImgMenu_Click() {}
 void frmMain::ClearBackImgMenu_Click() {}
 void frmMain::SetBackColorMenu_Click() {}
-void frmMain::VertScrollMenu_Click() {}
-void frmMain::OntopMenu_Click() {}
 void frmMain::SetListExtent() {}
-
-// Start-up reads and exit writes of the options.
-void frmMain::ReadOnTopSetting() {}
-void frmMain::ReadLoopSetting() {}
-void frmMain::ReadHorizontalScrollSetting() {}
-void frmMain::ReadAutoLoadSetting() {}
-void frmMain::ReadRandomizeSetting() {}
 void frmMain::WriteDefaultBackground() {}
 void frmMain::ReadBackgroundImageSetting() {}
-void frmMain::ReadBackgroundColorSetting() {}
-void frmMain::ReadMinTraySetting() {}
-void frmMain::WriteOptionsAtExit() {}
-void frmMain::WriteBackgroundImageAtExit() {}

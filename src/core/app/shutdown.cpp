@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 
 #include "app/mod_application.h"
+#include "desktop/window_hook.h"
 
 bool frmMain::UnloadForm()
 {
@@ -18,8 +19,18 @@ bool frmMain::UnloadForm()
     m_unloading = true;
     Form_Unload(cancel);
     m_unloading = false;
-    if (cancel)
+    if (cancel) {
+        // The window stays: take drops again, and end a run the closing had
+        // already stopped, so menus and lists match what plays (nothing).
+        if (Subclassbas2::HookWindow(*this))
+            SetAcceptDrops(true);
+        Q_EMIT changed();
+        if (m_runStoppedByClosing) {
+            m_runStoppedByClosing = false;
+            PlayMenu->Click();
+        }
         return false;
+    }
     MarkUnloaded();
     return true;
 }
@@ -35,6 +46,7 @@ void frmMain::Form_QueryUnload(bool &cancel)
             return;
         }
         IsPlaying = false;
+        m_runStoppedByClosing = true;
         StopDevicesForClose();
     }
     UnhookMainWindow();

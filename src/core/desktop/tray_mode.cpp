@@ -3,7 +3,22 @@
 
 #include "app/frm_main.h"
 
-void frmMain::MinTrayMenu_Click() {}
+#include "app/settings_values.h"
+
+// Until the tray icon exists, going to the tray would hide the window out of
+// reach; the window minimises the ordinary way instead.
+void frmMain::MinTrayMenu_Click()
+{
+    SetWindowState(WindowStateKind::Minimized);
+}
+
 void frmMain::RestoreTray_Click() {}
 void frmMain::DelTrayIconMenu_Click() {}
-void frmMain::mnuSendTray_Click() {}
+
+void frmMain::mnuSendTray_Click()
+{
+    mnuSendTray->SetChecked(!mnuSendTray->Checked());
+    // Written at once: the window hook reads it at every minimise.
+    WriteSetting(AppTitle(), QStringLiteral("Min Tray"),
+                 SettingsValues::FromBool(mnuSendTray->Checked()));
+}

@@ -17,6 +17,10 @@ public:
     // lists, nor touches IsSaved, the command states or the list's extent.
     void ReadFileToList(ListBox &lst, const QString &strFile);
 
+    // The recent list's tag of a playlist file: "File length: " and its size
+    // in bytes.
+    static QString FileLengthTag(const QString &path);
+
 private:
     frmMain &m_form;
 };

@@ -1,0 +1,229 @@
+#include "dialog_backend_qt.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+// QFileDialog lets two choices through that the callers rely on being
+// refused: a typed name in a folder that does not exist (when an existing
+// folder is asked for; with an existing file asked for, Qt checks that
+// itself), and names typed with their folders that lie in several folders,
+// which cannot be reported as one folder and its names. Both get a warning and
+// leave the dialog open, as Qt does for a missing file.
+class CheckedFileDialog : public QFileDialog
+{
+public:
+    bool pathMustExist = false;
+
+protected:
+    void accept() override;
+};
+
+void CheckedFileDialog::accept()
+{
+    const QStringList files = selectedFiles();
+    QString firstFolder;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (info.isDir())
+            continue; // Qt enters the folder
+        const QString folder = QDir::cleanPath(info.absolutePath());
+        if (pathMustExist && !QFileInfo(folder).isDir()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("%1\nPath not found.\nPlease verify the "
+                                                "correct path was given.")
+                                     .arg(folder));
+            return;
+        }
+        if (firstFolder.isNull()) {
+            firstFolder = folder;
+        } else if (folder != firstFolder) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("Please choose files from one folder."));
+            return;
+        }
+    }
+    QFileDialog::accept();
+}
+
+QString NameFilter(const FileTypeFilter &filter)
+{
+    QStringList patterns;
+    for (const QString &pattern : filter.Patterns)
+        patterns.append(pattern == u"*.*" ? QStringLiteral("*") : pattern);
+    if (patterns.isEmpty())
+        patterns.append(QStringLiteral("*"));
+    return filter.Description + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+void SetUp(CheckedFileDialog &dialog, const FileDialogRequest &request,
+           QFileDialog::AcceptMode mode)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The type list shows the descriptions alone, as the callers wrote them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    // The accept mode picks the default caption ("Open", "Save As"), which an
+    // empty title keeps.
+    dialog.setAcceptMode(mode);
+    if (!request.Title.isEmpty())
+        dialog.setWindowTitle(request.Title);
+    if (!request.InitialDir.isEmpty() && QFileInfo(request.InitialDir).isDir())
+        dialog.setDirectory(request.InitialDir);
+    if (!request.Filters.isEmpty()) {
+        QStringList names;
+        for (const FileTypeFilter &filter : request.Filters)
+            names.append(NameFilter(filter));
+        dialog.setNameFilters(names);
+        dialog.selectNameFilter(names.value(request.SelectedFilter, names.first()));
+    }
+    dialog.setDefaultSuffix(request.DefaultSuffix);
+    dialog.pathMustExist = request.PathMustExist;
+}
+
+QStringList AbsolutePaths(const QFileDialog &dialog)
+{
+    QStringList paths;
+    const QDir folder = dialog.directory();
+    for (const QString &file : dialog.selectedFiles())
+        paths.append(QDir::cleanPath(folder.absoluteFilePath(file)));
+    return paths;
+}
+
+QColor ToQColor(RgbColor color)
+{
+    return QColor(color.Red, color.Green, color.Blue);
+}
+
+} // namespace
+
+std::optional<QStringList> DialogBackendQt::ChooseFilesToOpen(const FileDialogRequest &request)
+{
+    CheckedFileDialog dialog;
+    SetUp(dialog, request, QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.MultiSelect     ? QFileDialog::ExistingFiles
+                       : request.FileMustExist ? QFileDialog::ExistingFile
+                                               : QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    QStringList files = AbsolutePaths(dialog);
+    if (files.isEmpty())
+        return std::nullopt;
+    if (!request.MultiSelect)
+        files = files.mid(0, 1);
+    return files;
+}
+
+std::optional<QString> DialogBackendQt::ChooseFileToSave(const FileDialogRequest &request)
+{
+    CheckedFileDialog dialog;
+    SetUp(dialog, request, QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = AbsolutePaths(dialog);
+    if (files.isEmpty())
+        return std::nullopt;
+    return files.first();
+}
+
+std::optional<RgbColor> DialogBackendQt::ChooseColor(const ColorDialogRequest &request)
+{
+    // Qt keeps one set of custom colours for every colour dialog; they are
+    // set before the dialog is built so that it shows them from the start.
+    const int slots = qMin(QColorDialog::customCount(), int(request.CustomColors.size()));
+    for (int i = 0; i < slots; ++i)
+        QColorDialog::setCustomColor(i, ToQColor(request.CustomColors[size_t(i)]));
+
+    QColorDialog dialog;
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setCurrentColor(ToQColor(request.Initial));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QColor chosen = dialog.selectedColor().toRgb();
+    return RgbColor{uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue())};
+}
+
+std::optional<FontChoice> DialogBackendQt::ChooseFont(const FontChoice &initial)
+{
+    QFont font;
+    if (!initial.Family.isEmpty())
+        font.setFamily(initial.Family);
+    if (initial.PointSize > 0)
+        font.setPointSizeF(initial.PointSize);
+    font.setWeight(static_cast<QFont::Weight>(qBound(1, initial.Weight, 1000)));
+    font.setItalic(initial.Italic);
+    font.setUnderline(initial.Underline);
+    font.setStrikeOut(initial.StrikeOut);
+
+    QFontDialog dialog;
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setCurrentFont(font);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+
+    const QFont chosen = dialog.selectedFont();
+    FontChoice choice;
+    choice.Family = chosen.family();
+    // A font sized in pixels has no point size of its own.
+    choice.PointSize =
+        chosen.pointSizeF() > 0 ? chosen.pointSizeF() : QFontInfo(chosen).pointSizeF();
+    choice.Weight = chosen.weight();
+    choice.Italic = chosen.italic();
+    choice.Underline = chosen.underline();
+    choice.StrikeOut = chosen.strikeOut();
+    return choice;
+}
+
+std::optional<PrintChoice> DialogBackendQt::ChoosePrinter(const PrintDialogRequest &request)
+{
+    QPrinter printer;
+    if (!m_printer.name.isEmpty())
+        printer.setPrinterName(m_printer.name);
+    printer.setPageOrientation(m_printer.landscape ? QPageLayout::Landscape
+                                                   : QPageLayout::Portrait);
+    printer.setDuplex(static_cast<QPrinter::DuplexMode>(m_printer.duplex));
+    if (m_printer.pageSizeId >= 0)
+        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(m_printer.pageSizeId)));
+    if (m_printer.resolution > 0)
+        printer.setResolution(m_printer.resolution);
+    printer.setCopyCount(qMax(1, request.Copies));
+
+    QPrintDialog dialog(&printer);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, request.PageRangeEnabled);
+    if (request.MaxPage > 0 && request.MinPage <= request.MaxPage)
+        dialog.setMinMax(request.MinPage, request.MaxPage);
+    if (request.FromPage > 0 && request.ToPage >= request.FromPage)
+        printer.setFromTo(request.FromPage, request.ToPage);
+    if (request.PageRangeEnabled && request.PageRangeSelected)
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+
+    PrintChoice choice{printer.copyCount(), request.FromPage, request.ToPage};
+    if (printer.printRange() == QPrinter::PageRange) {
+        choice.FromPage = printer.fromPage();
+        choice.ToPage = printer.toPage();
+    }
+    if (request.KeepAsCurrentPrinter) {
+        m_printer.name = printer.printerName();
+        m_printer.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+        m_printer.duplex = printer.duplex();
+        m_printer.pageSizeId = printer.pageLayout().pageSize().id();
+        m_printer.resolution = printer.resolution();
+    }
+    return choice;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// DialogBackendQt: the dialog service on Qt's own widget dialogs
+// (QFileDialog, QColorDialog, QFontDialog, QPrintDialog).
+//
+// The desktop's native dialogs are never used, so the dialogs behave the same
+// on every desktop and under Xvfb or the offscreen platform. Every dialog is
+// application-modal without an owner window and runs a nested event loop
+// until the user closes it. Main thread only.
+//
+// File types list their patterns the way the callers write them, with one
+// exception: "*.*" lists every file, as it does on Windows, not only names
+// with a dot. Patterns match without regard to letter case.
+//
+// What Qt's dialogs cannot express is left out: several files can only be
+// chosen among existing ones; the colour dialog always shows its colour mixer;
+// the font dialog has no size limits and no text colour.
+
+#include "services/dialog_backend.h"
+
+#include <QString>
+
+class DialogBackendQt : public DialogBackend
+{
+public:
+    std::optional<QStringList> ChooseFilesToOpen(const FileDialogRequest &request) override;
+    std::optional<QString> ChooseFileToSave(const FileDialogRequest &request) override;
+    std::optional<RgbColor> ChooseColor(const ColorDialogRequest &request) override;
+    std::optional<FontChoice> ChooseFont(const FontChoice &initial) override;
+    std::optional<PrintChoice> ChoosePrinter(const PrintDialogRequest &request) override;
+
+private:
+    // The printer the next print dialog starts from; print dialogs that keep
+    // their choice (KeepAsCurrentPrinter) change it. Empty name: the system's
+    // default printer.
+    struct CurrentPrinter
+    {
+        QString name;
+        bool landscape = false;
+        int duplex = 0;      // QPrinter::DuplexMode
+        int pageSizeId = -1; // QPageSize::PageSizeId; -1: the printer's own
+        int resolution = 0;  // dots per inch; 0: the printer's own
+    };
+    CurrentPrinter m_printer;
+};

@@ -1,0 +1,284 @@
+// Playlist files: Save, Open and New, the IsSaved flag and the three save
+// questions, reading a file into the lists, and the last playlist at start-up.
+
+#include "desktop/window_hook.h"
+#include "form_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Cantorix");
+const QString kLastList = QStringLiteral("Last List");
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+class PlaylistFiles : public FormFixture
+{
+protected:
+    void SetUp() override { Load(); }
+
+    QString RecentCaption(int index) const
+    {
+        MenuItem *item = form->mnuFileMRU[static_cast<size_t>(index)];
+        return item->Visible() ? item->Caption() : QString();
+    }
+};
+
+TEST_F(PlaylistFiles, SaveWritesEveryPathWithCrLfAndRecordsTheFile)
+{
+    Fill({QStringLiteral("/m/a.mp3"), QStringLiteral("C:\\Music\\b.wav"),
+          QString::fromUtf8("/m/\u00e9t\u00e9.mp3")});
+    form->RemoveMenu->Click(); // nothing selected: an edit all the same
+    ASSERT_FALSE(form->IsSaved);
+    const QString target = dir.filePath(QStringLiteral("saved.ply"));
+    dialogs.AnswerSave(target);
+
+    form->SaveMenu->Click();
+
+    EXPECT_EQ(ReadAll(target),
+              QByteArray("/m/a.mp3\r\nC:\\Music\\b.wav\r\n/m/\xc3\xa9t\xc3\xa9.mp3\r\n"));
+    EXPECT_TRUE(form->IsSaved);
+    EXPECT_EQ(settings.Get(kTitle, kLastList), target);
+    EXPECT_EQ(RecentCaption(1), QStringLiteral("&1. ") + target);
+    EXPECT_EQ(form->mnuFileMRU[1]->Tag(), QStringLiteral("File length: 40"));
+    ASSERT_EQ(dialogs.SaveRequests().size(), 1u);
+
+    // An empty playlist is an empty file; an existing file is replaced.
+    form->NewMenu->Click();
+    dialogs.AnswerSave(target);
+    form->SaveMenu->Click();
+    EXPECT_EQ(ReadAll(target), QByteArray());
+    EXPECT_EQ(form->mnuFileMRU[1]->Tag(), QStringLiteral("File length: 0"));
+}
+
+TEST_F(PlaylistFiles, AFailedOrCancelledSaveChangesNothing)
+{
+    Fill({QStringLiteral("/m/a.mp3")});
+    form->IsSaved = false;
+    settings.Set(kTitle, kLastList, QStringLiteral("/old.ply"));
+    const QString recent = form->mnuFileMRU[1]->Caption();
+
+    dialogs.AnswerSave(std::nullopt);
+    form->SaveMenu->Click();
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    // A folder where the file should go, and a folder that does not exist.
+    QDir(dir.path()).mkdir(QStringLiteral("taken.ply"));
+    for (const QString &target : {dir.filePath(QStringLiteral("taken.ply")),
+                                  dir.filePath(QStringLiteral("no/such/folder/list.ply"))}) {
+        SCOPED_TRACE(target.toStdString());
+        boxes.Clear();
+        dialogs.AnswerSave(target);
+        form->SaveMenu->Click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(
+            boxes.Last().Text.startsWith(QStringLiteral("The playlist could not be saved to '") +
+                                         target + QStringLiteral("': ")));
+        EXPECT_GT(boxes.Last().Text.size(), 40 + target.size());
+        EXPECT_EQ(boxes.Last().Icon, MsgIcon::Warning);
+        EXPECT_EQ(boxes.Last().Buttons, MsgButtons::Ok);
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("taken.ply"))).isDir());
+    EXPECT_FALSE(form->IsSaved);
+    EXPECT_EQ(settings.Get(kTitle, kLastList), QStringLiteral("/old.ply"));
+    EXPECT_EQ(form->mnuFileMRU[1]->Caption(), recent);
+    EXPECT_FALSE(form->mnuFileMRU[2]->Visible());
+}
+
+TEST_F(PlaylistFiles, IsSavedFollowsEditsButNotReadsDropsOrDeselecting)
+{
+    const QString song = MakeFile(QStringLiteral("a.mp3"));
+    const QString list = WritePlaylist(QStringLiteral("l.ply"), song.toUtf8() + "\r\n");
+    const std::pair<const char *, std::function<void()>> unchanged[] = {
+        {"read a playlist", [&] { form->ListReader().ReadFileToList(*form->List2, list); }},
+        {"drop a file",
+         [&] {
+             Subclassbas2::WindowMessage drop;
+             drop.Message = Subclassbas2::WindowMessage::DropFiles;
+             drop.Files = {song};
+             Subclassbas2::MainWndProc(*form, drop);
+         }},
+        {"deselect all", [&] { form->DeselectMenu->Click(); }},
+    };
+    for (const bool before : {true, false}) {
+        for (const auto &[what, action] : unchanged) {
+            SCOPED_TRACE(what);
+            form->IsSaved = before;
+            action();
+            EXPECT_EQ(form->IsSaved, before);
+        }
+    }
+    EXPECT_EQ(form->List1->ListCount(), 4);
+
+    const std::pair<const char *, std::function<void()>> edits[] = {
+        {"remove", [&] { form->RemoveMenu->Click(); }},
+        {"move up", [&] { Select({0}), form->MoveUpMenu->Click(); }},
+        {"move down", [&] { Select({0}), form->MoveDownMenu->Click(); }},
+        {"remove invalid", [&] { form->mnuRemoveDeadFiles->Click(); }},
+        {"add", [&] { dialogs.AnswerOpen(QStringList{song}), form->AddMenu->Click(); }},
+    };
+    for (const auto &[what, action] : edits) {
+        SCOPED_TRACE(what);
+        form->IsSaved = true;
+        action();
+        EXPECT_FALSE(form->IsSaved);
+    }
+}
+
+TEST_F(PlaylistFiles, NewAsksWhenUnsavedEvenWithAnEmptyListThenClears)
+{
+    form->IsSaved = false;
+    boxes.Answer(MsgResult::Yes);
+    dialogs.AnswerSave(std::nullopt); // the save dialog is cancelled
+    settings.Set(kTitle, kLastList, QStringLiteral("/some.ply"));
+
+    form->NewMenu->Click();
+
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              QStringLiteral("Your playlist is not currently saved.  Would you like to save it "
+                             "before proceeding?"));
+    EXPECT_EQ(boxes.Last().Icon, MsgIcon::Information);
+    EXPECT_EQ(boxes.Last().Buttons, MsgButtons::YesNo);
+    EXPECT_EQ(boxes.Last().DefaultButton, 0);
+    EXPECT_TRUE(boxes.Last().Foreground);
+    EXPECT_EQ(dialogs.SaveRequests().size(), 1u);
+    EXPECT_TRUE(form->IsSaved);
+    EXPECT_EQ(settings.Get(kTitle, kLastList), QString());
+
+    Fill({QStringLiteral("/m/a.mp3")});
+    boxes.Clear();
+    form->NewMenu->Click(); // saved: no question
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(form->List1->ListCount(), 0);
+    EXPECT_EQ(form->List2->ListCount(), 0);
+}
+
+TEST_F(PlaylistFiles, OpenAsksOnlyWithUnsavedEntriesAndAppendsTheFile)
+{
+    const QString list = WritePlaylist(QStringLiteral("more.m3u"),
+                                       "#EXTM3U\r\n/m/c.mp3\r\n\r\n/m/d.mp3\n/m/e.mp3\r\n");
+    // An unsaved but empty list: no question.
+    form->IsSaved = false;
+    dialogs.AnswerOpen(QStringList{list});
+    form->LoadMenu->Click();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(DisplayNames(), (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("c.mp3"),
+                                           QStringLiteral("e.mp3")}));
+    EXPECT_EQ(Paths().at(2), QStringLiteral("/m/d.mp3\n/m/e.mp3"));
+    EXPECT_TRUE(form->PlayMenu->Enabled());
+    EXPECT_TRUE(form->PlayTray->Enabled());
+    EXPECT_TRUE(form->PlayPop->Enabled());
+    EXPECT_FALSE(form->IsSaved);
+
+    ASSERT_EQ(dialogs.OpenRequests().size(), 1u);
+    const FileDialogRequest &request = dialogs.OpenRequests().front();
+    EXPECT_EQ(request.Title, QStringLiteral("Load Playlist File..."));
+
+    // Unsaved entries: the question, and No goes on to append.
+    boxes.Answer(MsgResult::No);
+    dialogs.AnswerOpen(QStringList{list});
+    form->LoadMenu->Click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              QStringLiteral(
+                  "Do you wish to save your current playlist configuration before continuing?"));
+    EXPECT_EQ(boxes.Last().Icon, MsgIcon::Question);
+    EXPECT_EQ(form->List1->ListCount(), 6);
+    EXPECT_EQ(settings.Get(kTitle, kLastList), list);
+}
+
+TEST_F(PlaylistFiles, ReadingRecordsTheFileOnlyWhenItCouldBeRead)
+{
+    const QString empty = WritePlaylist(QStringLiteral("empty.ply"), QByteArray());
+    form->ListReader().ReadFileToList(*form->List2, empty);
+    EXPECT_EQ(form->List1->ListCount(), 0);
+    EXPECT_EQ(settings.Get(kTitle, kLastList), empty);
+    EXPECT_EQ(form->mnuFileMRU[1]->Caption(), QStringLiteral("&1. ") + empty);
+
+    for (const QString &bad :
+         {dir.filePath(QStringLiteral("missing.ply")), dir.path(), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(bad.toStdString());
+        form->ListReader().ReadFileToList(*form->List2, bad);
+        EXPECT_EQ(settings.Get(kTitle, kLastList), empty);
+        EXPECT_EQ(form->mnuFileMRU[1]->Caption(), QStringLiteral("&1. ") + empty);
+        EXPECT_FALSE(form->mnuFileMRU[2]->Visible());
+    }
+}
+
+TEST_F(PlaylistFiles, TheLastPlaylistComesBackWhenAutoLoadIsOn)
+{
+    const QString last = WritePlaylist(QStringLiteral("last.ply"), "/m/a.mp3\r\n");
+    const QString given = WritePlaylist(QStringLiteral("given.ply"), "/m/b.mp3\r\n");
+    settings.Set(kTitle, kLastList, last);
+
+    Restart(given);
+    EXPECT_EQ(DisplayNames(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+    EXPECT_EQ(settings.Get(kTitle, kLastList), given);
+    EXPECT_EQ(form->mnuFileMRU[1]->Caption(), QStringLiteral("&1. ") + given);
+    EXPECT_TRUE(form->IsSaved);
+
+    form->AutoLoadMenu->Click(); // written at exit
+    Restart();
+    EXPECT_FALSE(form->AutoLoadMenu->Checked());
+    EXPECT_EQ(form->List1->ListCount(), 0);
+
+    // A last list that has gone: an empty list, no message, and the command
+    // line still loads.
+    form->AutoLoadMenu->Click();
+    settings.Set(kTitle, kLastList, dir.filePath(QStringLiteral("gone.ply")));
+    Restart(given);
+    EXPECT_EQ(DisplayNames(), QStringList{QStringLiteral("b.mp3")});
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+class ExitQuestion : public PlaylistFiles
+{
+};
+
+TEST_F(ExitQuestion, AsksOnlyForUnsavedEntriesAndCancelKeepsTheWindowWhole)
+{
+    Fill({QStringLiteral("/m/a.mp3")});
+    form->RemoveMenu->Click();
+    ASSERT_FALSE(form->IsSaved);
+    boxes.Answer(MsgResult::Cancel);
+    settings.ClearWrites();
+
+    EXPECT_FALSE(form->UnloadForm());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(
+        boxes.Last().Text,
+        QStringLiteral("Do you wish to save your current playlist configuration before exiting?"));
+    EXPECT_EQ(boxes.Last().Icon, MsgIcon::Question);
+    EXPECT_EQ(boxes.Last().Buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(boxes.Last().DefaultButton, 0);
+    EXPECT_TRUE(boxes.Last().Foreground);
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_EQ(form->List1->ListCount(), 1);
+    // The options were written before the question; the window takes drops again.
+    EXPECT_EQ(settings.Writes().size(), 6);
+    EXPECT_TRUE(form->AcceptDrops());
+    EXPECT_TRUE(Subclassbas2::IsHooked());
+
+    // Yes saves, and the program ends even when the save dialog is cancelled.
+    boxes.Answer(MsgResult::Yes);
+    dialogs.AnswerSave(std::nullopt);
+    EXPECT_TRUE(form->UnloadForm());
+    EXPECT_EQ(dialogs.SaveRequests().size(), 1u);
+    EXPECT_FALSE(form->IsLoaded());
+}
+
+TEST_F(ExitQuestion, NoQuestionForASavedOrEmptyList)
+{
+    form->IsSaved = false; // but the list is empty
+    EXPECT_TRUE(form->UnloadForm());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+} // namespace
