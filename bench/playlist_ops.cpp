@@ -5,11 +5,13 @@
 // state is the same for every run.
 
 #include "app/frm_main.h"
+#include "desktop/window_hook.h"
 #include "playlist/clistbox.h"
 #include "services/event_pump.h"
 #include "services/message_boxes.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -147,6 +149,28 @@ int main(int argc, char **argv)
         std::printf("%-30s %12.3f %12.3f %7.1fx\n", op.name, ms[0], ms[1],
                     ms[0] > 0 ? ms[1] / ms[0] : 0.0);
     }
+    // Dropping a folder: listing, sorting and adding its files.
+    double dropMs[2];
+    const int folderSizes[] = {1000, 10000};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = dir.filePath(QStringLiteral("drop%1").arg(folderSizes[i]));
+        QDir().mkpath(folder);
+        for (int n = 0; n < folderSizes[i]; ++n) {
+            QFile file(folder + QStringLiteral("/%1 - Track.mp3").arg(n, 5, 10, QLatin1Char('0')));
+            if (!file.open(QIODevice::WriteOnly))
+                break;
+        }
+        dropMs[i] = Median(
+            runs, [] { return LoadedForm(QString()); },
+            [folder](frmMain &f) {
+                Subclassbas2::WindowMessage drop;
+                drop.Message = Subclassbas2::WindowMessage::DropFiles;
+                drop.Files = {folder};
+                Subclassbas2::MainWndProc(f, drop);
+            });
+    }
+    std::printf("%-30s %12.3f %12.3f %7.1fx  (folders of 1,000 and 10,000 files)\n",
+                "Drop a folder", dropMs[0], dropMs[1], dropMs[0] > 0 ? dropMs[1] / dropMs[0] : 0.0);
     std::printf("(linear growth is about 10x; runs per figure: %d)\n", runs);
     return 0;
 }
