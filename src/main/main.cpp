@@ -53,11 +53,7 @@ private:
 // double quotes, or the empty text when the command line names no file.
 QString RequestFor(const QString &commandLine)
 {
-    QString path = commandLine.trimmed();
-    if (path.startsWith(QLatin1Char('"')))
-        path.remove(0, 1);
-    if (path.endsWith(QLatin1Char('"')))
-        path.chop(1);
+    const QString path = frmMain::WithoutQuotes(commandLine.trimmed());
     if (path.isEmpty() || !FileSearch::FileExists(path))
         return QString();
     return QLatin1Char('"') + QFileInfo(path).absoluteFilePath() + QLatin1Char('"');

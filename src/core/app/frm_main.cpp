@@ -18,6 +18,16 @@ QString frmMain::AppTitle()
     return QStringLiteral("Cantorix");
 }
 
+QString frmMain::WithoutQuotes(const QString &text)
+{
+    QString path = text;
+    if (path.startsWith(QLatin1Char('"')))
+        path.remove(0, 1);
+    if (path.endsWith(QLatin1Char('"')))
+        path.chop(1);
+    return path;
+}
+
 void frmMain::BuildControls()
 {
     // The window as designed: 4995 x 3585 twips at 15 twips per pixel.

@@ -55,6 +55,9 @@ public:
 
     // The application title, "Cantorix".
     static QString AppTitle();
+    // The text without one leading and then one trailing double quote: how a
+    // path handed over on a command line or by a later start is unwrapped.
+    static QString WithoutQuotes(const QString &text);
 
     // ---- Controls ----------------------------------------------------------
     ListBox *List1; // display names; the user's selection

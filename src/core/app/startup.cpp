@@ -99,13 +99,10 @@ void frmMain::DisableSeekItems()
 
 void frmMain::LoadCommandLinePlaylist(const QString &commandLine)
 {
-    QString path = commandLine.trimmed();
-    if (path.isEmpty())
+    const QString trimmed = commandLine.trimmed();
+    if (trimmed.isEmpty())
         return;
-    if (path.startsWith(QLatin1Char('"')))
-        path.remove(0, 1);
-    if (path.endsWith(QLatin1Char('"')))
-        path.chop(1);
+    const QString path = WithoutQuotes(trimmed);
     if (FileExists(path))
         m_listBox->ReadFileToList(*List2, path);
 }

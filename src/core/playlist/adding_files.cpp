@@ -137,11 +137,7 @@ void frmMain::LinkExecute(const QString &CmdStr)
     BringToFront();
     if (CmdStr.isEmpty())
         return;
-    QString path = CmdStr;
-    if (path.startsWith(QLatin1Char('"')))
-        path.remove(0, 1);
-    if (path.endsWith(QLatin1Char('"')))
-        path.chop(1);
+    const QString path = WithoutQuotes(CmdStr);
     if (FileExists(path))
         m_listBox->ReadFileToList(*List2, path);
 }
