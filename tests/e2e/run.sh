@@ -15,6 +15,8 @@
 #                     (default: tests/e2e/artefacts, emptied at each run)
 #   E2E_TIMEOUT       limit for the whole run in seconds (default 170)
 #   E2E_TEST_TIMEOUT  limit for one test in seconds (default 90)
+#   E2E_BUILD_DIR     the build folder that holds the tests' helper programs
+#                     (default: the folder of the program under test)
 #
 # The last line of output is always "e2e: N passed, M failed" (", K skipped"
 # when tests were skipped); the exit status is 0 only when nothing failed.
@@ -178,8 +180,9 @@ mkdir -p "$WORK"/{home,config,data,cache,runtime,tests,desktop}
 chmod 700 "$WORK/runtime"
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" \
     XDG_CACHE_HOME="$WORK/cache" XDG_RUNTIME_DIR="$WORK/runtime"
+E2E_BUILD_DIR=$(readlink -f -- "${E2E_BUILD_DIR:-$(dirname "$BIN")}")
 export CANTORIX_BIN="$BIN" E2E_WORK="$WORK/tests" E2E_RESULT_FILE="$WORK/result" \
-    E2E_DESKTOP_DIR="$WORK/desktop"
+    E2E_DESKTOP_DIR="$WORK/desktop" E2E_BUILD_DIR
 if [[ -z "${E2E_ARTEFACTS:-}" ]]; then
     E2E_ARTEFACTS="$HERE/artefacts"
     rm -rf -- "$E2E_ARTEFACTS"

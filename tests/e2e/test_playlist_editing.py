@@ -10,6 +10,7 @@ Edit-menu items are enabled. Nothing plays in these tests.
 """
 
 from harness import E2ETestCase, label
+from harness.files import make_files, write_playlist
 
 FILE = "&File"
 PLAY = "&Play"
@@ -25,24 +26,12 @@ REMOVE_BUTTON = "Remove File(s) from PlayList"
 NOTHING_TO_REMOVE = "No files are currently in your playlist to remove."
 
 
-def write_playlist(path, lines):
-    """A .ply file: one path a line, each line ended by CR LF."""
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes("".join(f"{line}\r\n" for line in lines).encode("utf-8"))
-    return path
-
-
 class PlaylistEditingTests(E2ETestCase):
 
     # --- fixtures and checks ----------------------------------------------
     def music_files(self, *names):
         """Real (empty) files in a folder whose name has a blank."""
-        folder = self.tmp / "My Music"
-        folder.mkdir(exist_ok=True)
-        paths = [folder / name for name in names]
-        for path in paths:
-            path.write_bytes(b"")
-        return paths
+        return make_files(self.tmp / "My Music", *names)
 
     def open_playlist(self, lines):
         playlist = write_playlist(self.tmp / "list.ply", [str(line) for line in lines])

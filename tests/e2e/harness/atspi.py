@@ -76,6 +76,23 @@ class Node:
         return "selected" in self.states
 
     @property
+    def checked(self):
+        return "checked" in self.states
+
+    @property
+    def focused(self):
+        return "focused" in self.states
+
+    @property
+    def access_key(self):
+        """The key that chooses it with Alt, from its caption's "&" (the key
+        binding a menu item reports when it has no shortcut), e.g. "1", or None."""
+        for _, binding in self.actions():
+            if binding and binding.lower().startswith("alt+") and len(binding) == 5:
+                return binding[4:].lower()
+        return None
+
+    @property
     def text(self):
         """The content of a text object (a label's text), else its name."""
         if self.acc.get_text_iface() is not None:

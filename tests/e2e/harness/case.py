@@ -9,6 +9,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from .dragdrop import DragSource
 from .program import Program
 from .waiting import DEFAULT_TIMEOUT, WaitTimeout, wait_for_value
 
@@ -88,12 +89,36 @@ class E2ETestCase(unittest.TestCase):
         return re.sub(r"[^A-Za-z0-9_.-]+", "_", ".".join(self.id().split(".")[-2:]))
 
     # --- programs ---------------------------------------------------------
-    def start_program(self, *args, env=None):
-        """Start the program with these command-line arguments and wait for its window."""
+    def start_program(self, *args, env=None, profile=None, cwd=None):
+        """Start the program with these command-line arguments and wait for its window.
+
+        Each start has a fresh profile (settings, registry) unless `profile`
+        names one from new_profile(): starts that share it see each other's
+        settings, as a user's restarts do. `cwd` is its working folder.
+        """
+        return self.launch_program(*args, env=env, profile=profile, cwd=cwd).wait_window()
+
+    def launch_program(self, *args, env=None, profile=None, cwd=None):
+        """Start the program without waiting for its window, as start_program."""
         workdir = Path(tempfile.mkdtemp(prefix="run.", dir=self.tmp))
-        program = Program(self.binary, args, workdir, env=env)
+        program = Program(self.binary, args, workdir, env=env, profile=profile, cwd=cwd)
         self._programs.append(program)
-        return program.start()
+        return program.launch()
+
+    def new_profile(self):
+        """A folder for a profile that several starts share."""
+        return Path(tempfile.mkdtemp(prefix="profile.", dir=self.tmp))
+
+    def drop_files(self, paths, onto):
+        """Drag `paths` from a real drag source and drop them on the middle of
+        the accessible `onto`; returns how the drop ended for the source
+        ("copy", "move", "link" or "ignored"). The source is stopped with the
+        test's programs."""
+        workdir = Path(tempfile.mkdtemp(prefix="drag.", dir=self.tmp))
+        source = DragSource(paths, workdir)
+        self._programs.append(source)
+        source.start()
+        return source.drag_to(*onto.center())
 
     def stop_programs(self):
         while self._programs:

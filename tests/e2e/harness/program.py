@@ -7,7 +7,7 @@ from pathlib import Path
 
 from . import atspi, xinput
 from .waiting import DEFAULT_TIMEOUT, wait_until
-from .widgets import ListView, MenuBar, MessageBox, DIALOG_ROLES
+from .widgets import DIALOG_ROLES, FileDialog, ListView, MenuBar, MessageBox
 
 START_TIMEOUT = 15.0
 STOP_TIMEOUT = 5.0
@@ -20,16 +20,22 @@ class ProgramExited(AssertionError):
 class Program:
     """One run of the program.
 
-    Each run gets a profile of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME
-    under `workdir`), so settings and the registry written by one run never
-    reach the next. XDG_RUNTIME_DIR and XDG_CACHE_HOME stay those of the test
-    session: the sound server and the instance socket live there.
+    A run's profile (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME: its settings and
+    registry) is the folder `profile`; by default a fresh one under `workdir`,
+    so settings written by one run never reach the next. Runs that should
+    share settings, like a restart, are given the same profile folder.
+    XDG_RUNTIME_DIR and XDG_CACHE_HOME stay those of the test session: the
+    sound server and the instance socket live there. The program runs in
+    `cwd` (default `workdir`), where its output is also kept.
     """
 
-    def __init__(self, binary, args=(), workdir=None, title="Cantorix", env=None):
+    def __init__(self, binary, args=(), workdir=None, title="Cantorix", env=None, profile=None,
+                 cwd=None):
         self.binary = str(binary)
         self.args = [str(arg) for arg in args]
         self.workdir = Path(workdir)
+        self.profile = Path(profile) if profile is not None else self.workdir / "profile"
+        self.cwd = Path(cwd) if cwd is not None else self.workdir
         self.title = title
         self.extra_env = dict(env or {})
         self.proc = None
@@ -41,7 +47,14 @@ class Program:
 
     # --- life -------------------------------------------------------------
     def start(self, timeout=START_TIMEOUT):
-        profile = self.workdir / "profile"
+        """Start the program and wait until its main window is on screen and readable."""
+        self.launch()
+        return self.wait_window(timeout)
+
+    def launch(self):
+        """Start the program without waiting for anything (a start that is
+        expected to hand its command line over and exit, for example)."""
+        profile = self.profile
         dirs = {"HOME": profile / "home", "XDG_CONFIG_HOME": profile / "config",
                 "XDG_DATA_HOME": profile / "data"}
         for path in dirs.values():
@@ -62,7 +75,12 @@ class Program:
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([self.binary, *self.args], stdin=subprocess.DEVNULL,
                                      stdout=self._log, stderr=subprocess.STDOUT, env=env,
-                                     cwd=self.workdir)
+                                     cwd=self.cwd)
+        return self
+
+    def wait_window(self, timeout=START_TIMEOUT):
+        """Wait for the main window: mapped on the display, and its frame on
+        the accessibility bus."""
         self.window_id = wait_until(self._main_window_id, timeout,
                                     what=f"a visible window titled {self.title!r} of {self}")
         self.app = atspi.application(self.proc.pid, timeout)
@@ -113,7 +131,10 @@ class Program:
 
     def wait_exit(self, timeout=STOP_TIMEOUT):
         """Wait for the program to end by itself; returns its exit status."""
-        return self.proc.wait(timeout)
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"{self} was still running after {timeout} s") from None
 
     def __str__(self):
         return f"{Path(self.binary).name}{' ' if self.args else ''}{' '.join(self.args)}" \
@@ -146,6 +167,28 @@ class Program:
         node = wait_until(lambda: (self.check_running() or self.dialogs() or [None])[0],
                           timeout, what=f"a message box of {self}")
         return MessageBox(self, node)
+
+    def wait_file_dialog(self, title, timeout=DEFAULT_TIMEOUT):
+        """The file dialog titled `title`, once it is on screen. When another
+        box is up instead (a question, say), the wait fails naming it."""
+        def probe():
+            self.check_running()
+            shown = self.dialogs()
+            if shown and shown[0].name != title:
+                raise AssertionError(f"{shown[0]!r} came up instead of the dialog {title!r}")
+            return shown[0] if shown else None
+        node = wait_until(probe, timeout, what=f"the dialog {title!r} of {self}")
+        return FileDialog(self, node)
+
+    @property
+    def visible(self):
+        """Whether the main window is mapped (neither minimised nor hidden)."""
+        return self.window_id in xinput.visible_windows(pid=self.proc.pid)
+
+    @property
+    def active(self):
+        """Whether the main window has the focus."""
+        return xinput.active_window() == self.window_id
 
     # --- keyboard ---------------------------------------------------------
     def activate(self, timeout=DEFAULT_TIMEOUT):

@@ -1,7 +1,7 @@
 """The controls a user works with, read through AT-SPI and worked with the real mouse and keyboard."""
 
 from . import names, xinput
-from .waiting import DEFAULT_TIMEOUT, wait_until
+from .waiting import DEFAULT_TIMEOUT, wait_for_value, wait_until
 
 DIALOG_ROLES = ("alert", "dialog", "file chooser", "color chooser", "font chooser")
 MENU_ITEM_ROLES = ("menu item", "check menu item", "radio menu item", "menu")
@@ -103,6 +103,22 @@ class MenuBar:
     def enabled(self, menu, item):
         return self.item(menu, item).enabled
 
+    def checked(self, menu, item):
+        """Whether the item shows a check mark."""
+        return self.item(menu, item).checked
+
+    def shown_items(self, menu):
+        """What a user sees in the open menu, top to bottom: (label, access key)
+        for each item and ("-", None) for each separator; hidden ones are left
+        out. The menu is opened with the mouse for the look and closed again."""
+        self.open_with_mouse(menu)
+        try:
+            return [("-", None) if c.role == "separator" else (c.label, c.access_key)
+                    for c in self.popup(menu).children
+                    if c.role in MENU_ITEM_ROLES + ("separator",) and c.showing]
+        finally:
+            self.close(menu)
+
     def states(self, menu, items=None):
         """{item label: enabled} for the menu's items (all, or those named)."""
         popup = self.popup(menu)
@@ -148,7 +164,7 @@ class MenuBar:
             raise AssertionError(f"{menu!r} > {item!r} is disabled")
         wait_until(lambda: node.extents()[2] > 0, what=f"{item!r} to be laid out")
         self.program.click(node)
-        wait_until(lambda: not self.is_open(menu), what=f"menu {menu!r} to close")
+        self._wait_closed_by_item(menu)
 
     def choose_with_keyboard(self, menu, item):
         """Open the menu with its access key, then press the item's access key
@@ -167,12 +183,53 @@ class MenuBar:
             usable = [c for c in popup.children if c.role in MENU_ITEM_ROLES and c.enabled]
             steps = usable.index(node)
             xinput.key(*(["Down"] * steps), "Return")
-        wait_until(lambda: not self.is_open(menu), what=f"menu {menu!r} to close")
+        self._wait_closed_by_item(menu)
+
+    def _wait_closed_by_item(self, menu):
+        """After an item was chosen: the menu closes, or the program ends (Exit)."""
+        wait_until(lambda: not self.program.running or not self.is_open(menu),
+                   what=f"menu {menu!r} to close")
 
     def close(self, menu):
         if self.is_open(menu):
             xinput.key("Escape", "Escape")
             wait_until(lambda: not self.is_open(menu), what=f"menu {menu!r} to close")
+
+
+class FileDialog:
+    """The program's own (Qt) file dialog, worked as a user who knows the path:
+    type it into "File name:" and press Return."""
+
+    def __init__(self, program, node):
+        self.program = program
+        self.node = node
+
+    @property
+    def title(self):
+        return self.node.name
+
+    @property
+    def is_open(self):
+        try:
+            return self.node in self.program.dialogs()
+        except Exception:  # noqa: BLE001 - a dialog that is gone cannot be read
+            return False
+
+    def name_field(self):
+        return self.node.wait_find(name="File name:", role="text")
+
+    def enter(self, path, timeout=DEFAULT_TIMEOUT):
+        """Type `path` over whatever the name field holds, check that it arrived
+        whole, press Return and wait for the dialog to close."""
+        field = self.name_field()
+        wait_until(lambda: "active" in self.node.states and field.focused, timeout,
+                   what=f"the name field of {self.node!r} to have the focus")
+        xinput.key("ctrl+a")
+        xinput.type_text(str(path))
+        wait_for_value(lambda: field.text, str(path), timeout,
+                       what=f"the name field of {self.node!r}")
+        xinput.key("Return")
+        wait_until(lambda: not self.is_open, timeout, what=f"{self.node!r} to close")
 
 
 class MessageBox:

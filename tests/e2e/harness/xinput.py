@@ -5,6 +5,7 @@ Key names are X keysym names as xdotool takes them: "ctrl+r", "KP_Subtract",
 """
 
 import subprocess
+import time
 
 XDOTOOL_TIMEOUT = 10
 
@@ -31,7 +32,10 @@ def _modifiers(modifiers):
 
 
 def move(x, y):
-    xdotool("mousemove", "--sync", x, y)
+    # --sync waits for the pointer to move, so it would wait for ever when
+    # the pointer is already there.
+    if pointer()[:2] != (x, y):
+        xdotool("mousemove", "--sync", x, y)
 
 
 def click(x, y, button=1, modifiers=(), repeat=1):
@@ -56,6 +60,26 @@ def key(*keys, delay_ms=40):
     xdotool("key", "--delay", delay_ms, *keys)
 
 
+def type_text(text, delay_ms=12):
+    """Type text, character by character, to whichever window has the focus."""
+    xdotool("type", "--delay", delay_ms, "--", text)
+
+
+def drag(start, points, pause=0.2):
+    """Press the left button at `start`, move through `points` with a pause
+    after each move (a drop target needs to see the pointer arrive and
+    settle: one jump straight to the end is not taken as a drop), release."""
+    move(*start)
+    xdotool("mousedown", 1)
+    try:
+        for x, y in points:
+            time.sleep(pause)
+            move(x, y)
+        time.sleep(pause)
+    finally:
+        xdotool("mouseup", 1)
+
+
 def pointer():
     """(x, y, window id) of the pointer."""
     fields = dict(line.split("=", 1) for line in
@@ -71,6 +95,17 @@ def active_window():
 
 def activate(window_id):
     xdotool("windowactivate", window_id, check=False)
+
+
+def window_geometry(window_id):
+    """(x, y, width, height) of a window on the screen."""
+    fields = dict(line.split("=", 1) for line in
+                  xdotool("getwindowgeometry", "--shell", window_id).splitlines() if "=" in line)
+    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
+
+
+def minimize(window_id):
+    xdotool("windowminimize", "--sync", window_id)
 
 
 def visible_windows(pid=None, name=None, class_name=None):
