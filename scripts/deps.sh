@@ -6,6 +6,10 @@ CANTORIX_RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   fonts-dejavu-core
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
+  libpulse-dev libasound2-dev libcdio-dev
 )
 
 # Every test layer: the unit test frameworks and the desktop stack the
@@ -15,6 +19,7 @@ CANTORIX_TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi procps util-linux coreutils
+  pulseaudio pulseaudio-utils gstreamer1.0-tools sox libsox-fmt-mp3 lame
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only

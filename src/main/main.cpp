@@ -4,12 +4,15 @@
 // form has unloaded.
 
 #include "app/frm_main.h"
+#include "clock_random.h"
 #include "dialog_backend_qt.h"
 #include "event_pump_qt.h"
 #include "file_registry.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
+#include "mci_cdio.h"
 #include "message_boxes_qt.h"
+#include "mixer_pulse.h"
 #include "playlist/file_search.h"
 #include "settings_store_ini.h"
 
@@ -85,12 +88,20 @@ int Main(int argc, char **argv)
     SettingsStoreIni settings(SettingsStoreIni::DefaultFolder());
     FileRegistry registry(FileRegistry::DefaultFolder());
     DialogBackendQt dialogs;
+    MciCdio cdDrive;
+    MixerPulse mixer;
+    SystemClock clock;
+    SystemRandom random;
     FormServices services;
     services.Boxes = &boxes;
     services.Pump = &pump;
     services.Settings = &settings;
     services.Reg = &registry;
     services.Dialogs = &dialogs;
+    services.Mci = &cdDrive;
+    services.MixerService = &mixer;
+    services.ClockService = &clock;
+    services.RandomService = &random;
 
     frmMain form(services);
     LinkForwarder forwarder(form);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSlider>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -46,6 +47,18 @@ MainWindowView::MainWindowView(frmMain &form, QWidget *parent) : QMainWindow(par
         if (QMenu *qmenu = PopupMenu(menu))
             qmenu->exec(QCursor::pos());
     });
+
+    // The form's Timer1 runs on a real timer only while it is enabled, so an
+    // idle player never wakes up.
+    m_timer1 = new QTimer(this);
+    connect(m_timer1, &QTimer::timeout, m_form.Timer1, &Timer::Tick);
+    const auto syncTimer = [this] {
+        if (m_form.Timer1->Enabled() && !m_timer1->isActive())
+            m_timer1->start(m_form.Timer1->Interval());
+        else if (!m_form.Timer1->Enabled())
+            m_timer1->stop();
+    };
+    connect(m_form.Timer1, &Timer::changed, this, syncTimer);
 
     // The window sees every key before its controls do.
     qApp->installEventFilter(this);

@@ -10,6 +10,7 @@ class MenuItem;
 class QLabel;
 class QMenu;
 class QSlider;
+class QTimer;
 class QToolBar;
 class PlaylistView;
 
@@ -50,6 +51,7 @@ private:
     QLabel *m_label2 = nullptr;
     QMenu *m_trayMenu = nullptr;
     QMenu *m_popMenu = nullptr;
+    QTimer *m_timer1 = nullptr; // runs the form's Timer1
     bool m_closing = false;
     bool m_applyingState = false; // the view is carrying out the form's window state
 };

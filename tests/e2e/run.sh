@@ -89,6 +89,18 @@ in_session() {
         log "openbox did not start:"; cat "$desk/openbox.log" >&2; return 1
     fi
 
+    # A sound server with a sink that writes to a pipe: the player finds a
+    # master volume, and sound goes nowhere. Not module-null-sink, which
+    # stalls at the start of every stream.
+    pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
+        -L "module-pipe-sink sink_name=cantorix_null file=$XDG_RUNTIME_DIR/null.fifo use_system_clock_for_timing=yes" \
+        -L module-native-protocol-unix >"$desk/pulseaudio.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    if ! wait_for 10 pactl info; then
+        log "pulseaudio did not start:"; cat "$desk/pulseaudio.log" >&2; return 1
+    fi
+    pactl set-default-sink cantorix_null
+
     # Start the accessibility bus now: Qt only talks to one that is running.
     if ! timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress >/dev/null; then
@@ -133,11 +145,11 @@ if [[ ! -f "$BIN" || ! -x "$BIN" ]]; then
     exit 2
 fi
 missing=()
-for tool in Xvfb openbox xdotool xprop import dbus-run-session dbus-send setsid timeout ps "$PYTHON"; do
+for tool in Xvfb openbox xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl "$PYTHON"; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if ((${#missing[@]})) || ! "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-    log "missing tools: ${missing[*]:-} (need xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi)"
+    log "missing tools: ${missing[*]:-} (need xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils)"
     summary 0 1 0
     exit 2
 fi

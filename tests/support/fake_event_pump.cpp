@@ -1,5 +1,7 @@
 #include "fake_event_pump.h"
 
+#include "fake_playback.h"
+
 void FakeEventPump::ProcessPending()
 {
     RunInjected();
@@ -9,6 +11,8 @@ void FakeEventPump::Wait(int milliseconds)
 {
     m_waited += milliseconds;
     RunInjected();
+    if (m_clock)
+        m_clock->Now += milliseconds / 1000.0;
 }
 
 void FakeEventPump::RunInjected()

@@ -4,6 +4,8 @@
 
 #include "services/event_pump.h"
 
+class FakeClock;
+
 #include <deque>
 #include <functional>
 
@@ -14,6 +16,8 @@ public:
     void Wait(int milliseconds) override;
 
     void Inject(std::function<void()> event) { m_events.push_back(std::move(event)); }
+    // A clock that every Wait() moves on by the time waited.
+    void Drive(FakeClock *clock) { m_clock = clock; }
     int WaitedMilliseconds() const { return m_waited; }
 
 private:
@@ -21,4 +25,5 @@ private:
 
     std::deque<std::function<void()>> m_events;
     int m_waited = 0;
+    FakeClock *m_clock = nullptr;
 };

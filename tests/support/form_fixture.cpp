@@ -9,6 +9,7 @@
 FormFixture::FormFixture()
 {
     registry = std::make_unique<FileRegistry>(dir.filePath(QStringLiteral("registry")));
+    pump.Drive(&clock);
     form = std::make_unique<frmMain>(Services());
 }
 
@@ -20,6 +21,11 @@ FormServices FormFixture::Services()
     services.Settings = &settings;
     services.Reg = registry.get();
     services.Dialogs = &dialogs;
+    services.Player = &player;
+    services.MixerService = &mixer;
+    services.ClockService = &clock;
+    services.RandomService = &random;
+    services.Mci = &drive;
     return services;
 }
 

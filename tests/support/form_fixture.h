@@ -5,11 +5,13 @@
 #include "fake_dialog_backend.h"
 #include "fake_event_pump.h"
 #include "fake_message_boxes.h"
+#include "fake_playback.h"
 #include "fake_settings_store.h"
 #include "file_registry.h"
 #include "playlist/clistbox.h"
 #include "playlist/cmru.h"
 #include "qt_printers.h"
+#include "simulated_cd_drive.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -49,6 +51,11 @@ protected:
     FakeEventPump pump;
     FakeSettingsStore settings;
     FakeDialogBackend dialogs;
+    FakeMediaPlayer player;
+    FakeMixer mixer;
+    FakeClock clock;
+    FakeRandom random;
+    SimulatedCdDrive drive;
     std::unique_ptr<FileRegistry> registry;
     std::unique_ptr<frmMain> form;
 };

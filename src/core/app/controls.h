@@ -121,9 +121,16 @@ public:
     int Interval() const { return m_interval; }
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
+    // The owner's clock calls this at every interval while the timer is enabled.
+    void Tick()
+    {
+        if (m_enabled)
+            Q_EMIT ticked();
+    }
 
 Q_SIGNALS:
     void changed();
+    void ticked();
 
 private:
     QString m_name;

@@ -1,17 +1,30 @@
 #include "app/frm_main.h"
 
 #include "dialogs/common_dialog.h"
+#include "playback/ccd.h"
+#include "playback/player_events.h"
 #include "playlist/clistbox.h"
 #include "playlist/cmru.h"
+#include "services/media_player.h"
 
 frmMain::frmMain(const FormServices &services, QObject *parent)
     : Form(QStringLiteral("frmMain"), parent), m_services(services)
 {
     BuildControls();
     BuildMenus();
+    connect(Slider1, &Slider::valueChanged, this, [this] { Slider1_Change(); });
+    connect(Timer1, &Timer::ticked, this, [this] { Timer1_Timer(); });
+    if (m_services.Player) {
+        m_playerEvents = std::make_unique<PlayerEvents>(*this);
+        m_services.Player->SetListener(m_playerEvents.get());
+    }
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    if (m_services.Player)
+        m_services.Player->SetListener(nullptr);
+}
 
 QString frmMain::AppTitle()
 {

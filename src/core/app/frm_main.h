@@ -22,10 +22,18 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
+class CCD;
 class CListBox;
+class Clock;
 class CMRU;
+class MciDevice;
+class MediaPlayer;
+class Mixer;
+class PlayerEvents;
+class Random;
 class clsCommonDialog;
 class DialogBackend;
 class EventPump;
@@ -44,6 +52,11 @@ struct FormServices
     Registry *Reg = nullptr;
     DialogBackend *Dialogs = nullptr;
     Shell *ShellService = nullptr;
+    MediaPlayer *Player = nullptr; // ActiveMovie1
+    MciDevice *Mci = nullptr;      // the CD drive
+    Mixer *MixerService = nullptr;
+    Clock *ClockService = nullptr;
+    Random *RandomService = nullptr;
 };
 
 class frmMain : public Form
@@ -144,11 +157,23 @@ public:
     CListBox &ListReader() { return *m_listBox; }
 
     // ---- Playback (playback/) -----------------------------------------------
+    std::unique_ptr<CCD> CD;  // the audio CD object, created at start-up
+    int16_t CurrentTrack = 0; // the CD track of the .cda item last started
     void PlayMenu_Click();
     void PauseMenu_Click();
     void NextMenu_Click();
     void PrevMenu_Click();
+    void PlayCurrentItem();
+    void PlayNextInOrder();
+    void PlayNextRandom();
+    // The media player's notices: (2, 0) is the end of a file.
+    void ActiveMovie1_PlayStateChange(int OldState, int NewState);
+    void ActiveMovie1_Error(const QString &reason);
+    // Every 500 ms while a CD item plays: has the disc moved on a track?
+    void Timer1_Timer();
     void MuteMenu_Click();
+    // The slider moved (by the user or by the program).
+    void Slider1_Change();
 
     // ---- Look and options (app/options.cpp) ----------------------------------
     void mnuRandomPlay_Click();
@@ -254,4 +279,12 @@ private:
     std::unique_ptr<clsCommonDialog> m_backgroundDialog;
     bool m_unloading = false;
     bool m_runStoppedByClosing = false;
+    std::unique_ptr<PlayerEvents> m_playerEvents;
+
+    // The sequencer's own steps (playback/sequencer.cpp).
+    int RandomPosition() const;
+    void SetStatusLine();
+    void PlayFailed(const QString &reason);
+    void WaitBeforeMediaItem();
+    void SetPlayCaptions(const QString &caption);
 };

@@ -1,6 +1,17 @@
-// The audio CD object of the main window.
+// The audio CD object of the main window: one for the window's life.
 
 #include "app/frm_main.h"
 
-void frmMain::CreateCD() {}
-void frmMain::CloseCDAtExit() {}
+#include "playback/ccd.h"
+
+void frmMain::CreateCD()
+{
+    if (m_services.Mci)
+        CD = std::make_unique<CCD>(*m_services.Mci, *m_services.Boxes);
+}
+
+void frmMain::CloseCDAtExit()
+{
+    if (CD)
+        CD->CloseCD();
+}

@@ -1,12 +1,377 @@
-// The play sequencer's commands. They are routed from every menu, key and
-// toolbar entry already; playing comes with the media player service.
+// The play sequencer: a run built from the selection or the whole list, its
+// items started on the media player or the CD drive, the moves from item to
+// item, pause and resume, the status line and the failure path.
+//
+// The rule everything rests on: IsPlaying is made false before a device is
+// stopped or given a new item, and true only once the new item has started,
+// so the notices the sequencer's own changes cause are ignored.
 
 #include "app/frm_main.h"
 
-void frmMain::PlayMenu_Click() {}
-void frmMain::PauseMenu_Click() {}
-void frmMain::NextMenu_Click() {}
-void frmMain::PrevMenu_Click() {}
+#include "playback/ccd.h"
+#include "playback/player_events.h"
+#include "playlist/path_parser.h"
+#include "services/clock.h"
+#include "services/event_pump.h"
+#include "services/media_player.h"
+#include "services/random.h"
 
-// Closing stops both devices once a run can play.
-void frmMain::StopDevicesForClose() {}
+#include <cmath>
+
+namespace {
+
+const QString kPausedCaption = QStringLiteral("&Resume\tAlt + R");
+const QString kHalted = QStringLiteral("Playlist Halted.");
+
+bool IsMediaExtension(const QString &extension)
+{
+    static const QStringList media{
+        QStringLiteral(".mp3"),  QStringLiteral(".mp2"), QStringLiteral(".wav"),
+        QStringLiteral(".aif"),  QStringLiteral(".au"),  QStringLiteral(".aiff"),
+        QStringLiteral(".aifc"), QStringLiteral(".mid"), QStringLiteral(".midi"),
+        QStringLiteral(".rmi"),  QStringLiteral(".snd"), QStringLiteral(".wma")};
+    return media.contains(extension);
+}
+
+// The number a text begins with, as a number reader takes it: blanks, a sign,
+// digits and one decimal point; 0 when there is none.
+double LeadingNumber(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text[end] == QLatin1Char(' '))
+        ++end;
+    const qsizetype start = end;
+    if (end < text.size() && (text[end] == QLatin1Char('-') || text[end] == QLatin1Char('+')))
+        ++end;
+    bool point = false;
+    while (end < text.size() &&
+           (text[end].isDigit() || (!point && text[end] == QLatin1Char('.')))) {
+        point = point || text[end] == QLatin1Char('.');
+        ++end;
+    }
+    bool ok = false;
+    const double value = text.mid(start, end - start).toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+} // namespace
+
+void PlayerEvents::PlayStateChange(int oldState, int newState)
+{
+    m_form.ActiveMovie1_PlayStateChange(oldState, newState);
+}
+
+void PlayerEvents::PlaybackFailed(const QString &reason)
+{
+    m_form.ActiveMovie1_Error(reason);
+}
+
+int frmMain::RandomPosition() const
+{
+    const int count = static_cast<int>(PlayQueue.size());
+    if (!m_services.RandomService || count < 1)
+        return 0;
+    return m_services.RandomService->Below(count);
+}
+
+void frmMain::SetPlayCaptions(const QString &caption)
+{
+    for (MenuItem *item : {PlayMenu, PlayTray, PlayPop})
+        item->SetCaption(caption);
+}
+
+void frmMain::PlayMenu_Click()
+{
+    if (PlayMenu->Caption() != QLatin1String("&Play")) {
+        IsPlaying = false;
+        Label2->SetCaption(kHalted);
+        if (m_services.Player)
+            m_services.Player->Stop();
+        if (CD)
+            CD->StopCD();
+        SetPlayCaptions(QStringLiteral("&Play"));
+        List2->SetEnabled(true);
+        List1->SetEnabled(true);
+        PlayQueue.clear();
+        // A stopped run leaves no pause behind for the next one.
+        if (PauseMenu->Caption() == kPausedCaption) {
+            PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
+            PausePop->SetCaption(QStringLiteral("Pa&use"));
+            PauseTray->SetCaption(QStringLiteral("Pa&use"));
+        }
+        List1_Click();
+        return;
+    }
+
+    if (List2->ListCount() == 0) {
+        MsgBox(QStringLiteral(
+                   "Your playlist is currently empty.  \r\n\r\nSelect the files you wish to "
+                   "be included\r\nin your playlist first in order to proceed.\r\n\r\n "
+                   "(To accomplish this, select \"Add File(s)\r\nto Playlist\" from the "
+                   "toolbar,  \"Add\" from\r\nthe Edit menu, or simply press Ctrl + A)"),
+               MsgIcon::Information, MsgButtons::Ok, 0, true);
+        return;
+    }
+
+    SetPlayCaptions(QStringLiteral("&Stop"));
+    List2->SetEnabled(false);
+    List1->SetEnabled(false);
+    IsPlaying = true;
+
+    QStringList selected;
+    for (int index : List1->SelectedIndexes())
+        selected << List2->List(index);
+    const int c = static_cast<int>(selected.size());
+    PlayQueue = List2->Items();
+    if (c == 1) {
+        const MsgResult answer =
+            MsgBox(QStringLiteral(
+                       "A file is currently selected in your list.  Would you like to play the "
+                       "selected file only or the entire list?\r\n\r\nClick \"Yes\" to play only "
+                       "the selected file;  otherwise click \"No\" to play the entire "
+                       "list.\r\n\r\n"),
+                   MsgIcon::Information, MsgButtons::YesNo, 0, true);
+        if (answer == MsgResult::Yes)
+            PlayQueue = selected;
+    } else if (c > 1) {
+        const MsgResult answer =
+            MsgBox(QString::number(c) +
+                       QStringLiteral(
+                           " files are currently selected in your list.  Would you like to play "
+                           "the selections only or the entire list?\r\n\r\nClick \"Yes\" to play "
+                           "only the selected files;  otherwise click \"No\" to play the entire "
+                           "list."),
+                   MsgIcon::Information, MsgButtons::YesNo, 0, true);
+        if (answer == MsgResult::Yes)
+            PlayQueue = selected;
+    }
+
+    QueueIndex = mnuRandomPlay->Checked() ? RandomPosition() : 0;
+    if (CD)
+        CD->ResetErrorReports();
+    List1_Click();
+    PlayCurrentItem();
+    SetStatusLine();
+    if (IsPlaying)
+        MinTrayMenu_Click();
+}
+
+void frmMain::SetStatusLine()
+{
+    // After the failure path the queue is gone and the line keeps its halt.
+    if (QueueIndex < 0 || QueueIndex >= PlayQueue.size())
+        return;
+    const QString file = ParsePathParts_::DisplayName(PlayQueue.at(QueueIndex));
+    Label2->SetCaption(QStringLiteral("Playing File: ") + file + QStringLiteral(" (") +
+                       QString::number(QueueIndex + 1) + QStringLiteral(" of ") +
+                       QString::number(PlayQueue.size()) + QLatin1Char(')'));
+}
+
+void frmMain::PlayFailed(const QString &reason)
+{
+    MsgBox(QStringLiteral("Could not play file: ") + reason, MsgIcon::Warning, MsgButtons::Ok, 0,
+           true);
+    if (PlayMenu->Caption() != QLatin1String("&Play"))
+        PlayMenu_Click();
+    DelTrayIconMenu_Click();
+    Show();
+}
+
+void frmMain::WaitBeforeMediaItem()
+{
+    SetEnabled(false);
+    if (m_services.Pump && m_services.ClockService) {
+        // Until the clock has moved more than 2 s from the whole second it
+        // read at first: 1.5 to 2.5 s. The pump sleeps meanwhile, handling
+        // what arrives; across midnight the wait ends at once.
+        const double t = std::round(m_services.ClockService->SecondsSinceMidnight());
+        for (int waits = 0; waits < 8; ++waits) {
+            const double now = m_services.ClockService->SecondsSinceMidnight();
+            if (std::abs(now - t) > 2.0)
+                break;
+            const int ms = static_cast<int>(std::ceil((t + 2.0 - now) * 1000.0)) + 1;
+            m_services.Pump->Wait(std::max(ms, 1));
+        }
+    }
+    SetEnabled(true);
+}
+
+void frmMain::PlayCurrentItem()
+{
+    // An unplayable item is skipped as Seek Next would; a run in which every
+    // item has been skipped once in a row ends like the end of the list.
+    for (qsizetype skipped = 0;; ++skipped) {
+        const QString path = PlayQueue.value(QueueIndex);
+        const QString extension = ParsePathParts_::CutPath(path).Extension.toLower();
+
+        if (extension == QLatin1String(".cda")) {
+            IsPlaying = false;
+            if (m_services.Player)
+                m_services.Player->Stop();
+            if (!CD) {
+                PlayFailed(QStringLiteral("No CD drive is available."));
+                return;
+            }
+            CD->OpenCD();
+            const double number =
+                std::nearbyint(LeadingNumber(ParsePathParts_::CutPath(path).BaseName.mid(5)));
+            if (number < INT16_MIN || number > INT16_MAX) {
+                PlayFailed(QStringLiteral("Overflow"));
+                return;
+            }
+            CurrentTrack = static_cast<int16_t>(number);
+            Timer1->SetEnabled(true);
+            CD->SetTrack(CurrentTrack);
+            CD->Play();
+            IsPlaying = true;
+            return;
+        }
+
+        if (IsMediaExtension(extension)) {
+            IsPlaying = false;
+            if (CD)
+                CD->StopCD();
+            WaitBeforeMediaItem();
+            // The run may have been stopped while waiting.
+            if (PlayQueue.isEmpty())
+                return;
+            QString error;
+            if (!m_services.Player) {
+                PlayFailed(QStringLiteral("No media player is available."));
+                return;
+            }
+            if (!m_services.Player->SetFileName(path, &error) || !m_services.Player->Play(&error)) {
+                PlayFailed(error);
+                return;
+            }
+            IsPlaying = true;
+            return;
+        }
+
+        if (PlayQueue.isEmpty() || skipped + 1 >= PlayQueue.size()) {
+            if (PlayMenu->Caption() != QLatin1String("&Play"))
+                PlayMenu_Click();
+            return;
+        }
+        if (mnuRandomPlay->Checked())
+            QueueIndex = RandomPosition();
+        else
+            QueueIndex = QueueIndex + 1 >= PlayQueue.size() ? 0 : QueueIndex + 1;
+    }
+}
+
+void frmMain::ActiveMovie1_PlayStateChange(int OldState, int NewState)
+{
+    if (OldState != 2 || NewState != 0)
+        return;
+    if (mnuRandomPlay->Checked())
+        PlayNextRandom();
+    else
+        PlayNextInOrder();
+}
+
+void frmMain::ActiveMovie1_Error(const QString &reason)
+{
+    // A file that fails while it plays ends the run like one that cannot start.
+    if (IsPlaying)
+        PlayFailed(reason);
+}
+
+void frmMain::Timer1_Timer()
+{
+    if (!CD)
+        return;
+    if (CD->Track() > CurrentTrack) {
+        Timer1->SetEnabled(false);
+        PlayNextInOrder();
+    }
+}
+
+void frmMain::PlayNextInOrder()
+{
+    if (!IsPlaying)
+        return;
+    ++QueueIndex;
+    if (QueueIndex >= PlayQueue.size()) {
+        if (!LoopMenu->Checked()) {
+            PlayMenu_Click();
+            return;
+        }
+        QueueIndex = 0;
+    }
+    PlayCurrentItem();
+    SetStatusLine();
+}
+
+void frmMain::PlayNextRandom()
+{
+    if (!IsPlaying)
+        return;
+    QueueIndex = RandomPosition();
+    PlayCurrentItem();
+    SetStatusLine();
+}
+
+void frmMain::NextMenu_Click()
+{
+    // Nothing without a run, and nothing while an item is being changed.
+    if (PlayQueue.isEmpty() || !IsPlaying)
+        return;
+    if (mnuRandomPlay->Checked())
+        QueueIndex = RandomPosition();
+    else
+        QueueIndex = QueueIndex + 1 >= PlayQueue.size() ? 0 : QueueIndex + 1;
+    PlayCurrentItem();
+    SetStatusLine();
+}
+
+void frmMain::PrevMenu_Click()
+{
+    if (PlayQueue.isEmpty() || !IsPlaying)
+        return;
+    if (mnuRandomPlay->Checked())
+        QueueIndex = RandomPosition();
+    else
+        QueueIndex = QueueIndex - 1 < 0 ? static_cast<int>(PlayQueue.size()) - 1 : QueueIndex - 1;
+    PlayCurrentItem();
+    SetStatusLine();
+}
+
+void frmMain::PauseMenu_Click()
+{
+    if (!IsPlaying) {
+        MsgBox(QStringLiteral("The playlist is not currently playing."), MsgIcon::Information,
+               MsgButtons::Ok, 0, true);
+        return;
+    }
+    const QString extension = ParsePathParts_::CutPath(PlayQueue.value(QueueIndex)).Extension;
+    const bool cdItem = extension.compare(QLatin1String(".cda"), Qt::CaseInsensitive) == 0;
+
+    if (PauseMenu->Caption() == kPausedCaption) {
+        if (cdItem && CD) {
+            CD->Play();
+        } else if (m_services.Player) {
+            QString error;
+            m_services.Player->Play(&error);
+        }
+        PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
+        PausePop->SetCaption(QStringLiteral("Pa&use"));
+        PauseTray->SetCaption(QStringLiteral("Pa&use"));
+    } else {
+        if (cdItem && CD)
+            CD->Pause();
+        else if (m_services.Player)
+            m_services.Player->Pause();
+        PauseMenu->SetCaption(kPausedCaption);
+        PausePop->SetCaption(QStringLiteral("&Resume"));
+        PauseTray->SetCaption(QStringLiteral("&Resume"));
+    }
+}
+
+void frmMain::StopDevicesForClose()
+{
+    if (CD)
+        CD->StopCD();
+    if (m_services.Player)
+        m_services.Player->Stop();
+}

@@ -1,6 +1,99 @@
-// Master volume and mute.
+// Master volume and mute: the mixer opened at start-up, the slider that sets
+// the master volume, and the Mute command.
+
+#include "playback/volume.h"
 
 #include "app/frm_main.h"
+#include "services/mixer.h"
 
-void frmMain::OpenMixer() {}
-void frmMain::MuteMenu_Click() {}
+namespace Volume {
+
+Mixer *MixerHandle = nullptr;
+MixerControlRecord VolumeControl;
+
+bool FindVolumeControl(Mixer *mixer, uint32_t /*componentType*/, uint32_t /*controlType*/,
+                       MixerControlRecord &control)
+{
+    // The mixer service has exactly one control of this kind: the speakers'
+    // master volume.
+    unsigned maximum = 0;
+    if (!mixer || !mixer->FindMasterVolume(&maximum))
+        return false;
+    control.Found = true;
+    control.Maximum = maximum;
+    return true;
+}
+
+uint32_t ReadVolumeValue(Mixer *mixer, const MixerControlRecord &control)
+{
+    if (!mixer || !control.Found)
+        return 0;
+    return mixer->Read().value_or(0);
+}
+
+bool WriteVolumeValue(Mixer *mixer, const MixerControlRecord &control, uint32_t value)
+{
+    if (!mixer || !control.Found)
+        return false;
+    return mixer->Write(value);
+}
+
+uint32_t DivideRoundingToEven(uint64_t numerator, uint64_t denominator)
+{
+    if (denominator == 0)
+        return 0;
+    uint64_t quotient = numerator / denominator;
+    const uint64_t twice = 2 * (numerator % denominator);
+    if (twice > denominator || (twice == denominator && (quotient & 1) != 0))
+        ++quotient;
+    return static_cast<uint32_t>(quotient);
+}
+
+} // namespace Volume
+
+void frmMain::OpenMixer()
+{
+    Volume::MixerHandle = nullptr;
+    Volume::VolumeControl = {};
+    Mixer *mixer = m_services.MixerService;
+    if (!mixer || !mixer->Open()) {
+        MsgBox(QStringLiteral("Could not open the mixer device."), MsgIcon::Warning);
+        Slider1->SetEnabled(false);
+        return;
+    }
+    Volume::MixerHandle = mixer;
+    if (!Volume::FindVolumeControl(mixer, Volume::MIXERLINE_COMPONENTTYPE_DST_SPEAKERS,
+                                   Volume::MIXERCONTROL_CONTROLTYPE_VOLUME,
+                                   Volume::VolumeControl)) {
+        MsgBox(QStringLiteral("Could not open the waveout device."), MsgIcon::Warning);
+        Slider1->SetEnabled(false);
+        return;
+    }
+    const uint32_t value = Volume::ReadVolumeValue(mixer, Volume::VolumeControl);
+    // A change of the slider runs its handling, which writes the value back
+    // in the slider's 101 steps; 0, the slider's own value, changes nothing.
+    Slider1->SetValue(static_cast<int>(Volume::DivideRoundingToEven(
+        uint64_t(value) * uint64_t(Slider1->Max()), Volume::VolumeControl.Maximum)));
+}
+
+void frmMain::Slider1_Change()
+{
+    Label1->SetCaption(QString::number(Slider1->Value()));
+    const uint32_t value = Volume::DivideRoundingToEven(
+        uint64_t(Slider1->Value()) * Volume::VolumeControl.Maximum, uint64_t(Slider1->Max()));
+    Volume::WriteVolumeValue(Volume::MixerHandle, Volume::VolumeControl, value);
+    MuteMenu->SetCaption(QStringLiteral("&Mute"));
+}
+
+void frmMain::MuteMenu_Click()
+{
+    if (MuteMenu->Caption() == QLatin1String("&Mute")) {
+        for (MenuItem *item : {MuteMenu, MutePop, MuteTray})
+            item->SetCaption(QStringLiteral("&Un-Mute"));
+        Volume::WriteVolumeValue(Volume::MixerHandle, Volume::VolumeControl, 0);
+    } else {
+        for (MenuItem *item : {MuteMenu, MutePop, MuteTray})
+            item->SetCaption(QStringLiteral("&Mute"));
+        Slider1_Change();
+    }
+}

@@ -1,6 +1,10 @@
 #pragma once
-// Mixer: the master output volume. Open() never blocks for long; a server
-// that does not answer counts as no mixer.
+// Mixer: the master output volume of the sound server (its default sink), or
+// of the sound card's "Master" control when no server exists.
+//
+// No call blocks for more than about 2 s: a server that does not answer in
+// time counts as no mixer. Values run from 0 to the control's maximum; one
+// value stands for every channel. Main thread only.
 
 #include <optional>
 
@@ -8,12 +12,13 @@ class Mixer
 {
 public:
     virtual ~Mixer() = default;
-    // Opens the default output device; false when there is none.
+    // Opens mixer device 0; false when there is none.
     virtual bool Open() = 0;
-    // Finds the master volume control; false when there is none.
-    virtual bool FindMasterVolume() = 0;
-    virtual unsigned Maximum() const = 0;
-    virtual std::optional<unsigned> Read() const = 0;
+    // Finds the master volume control of the speakers; false when there is
+    // none. *maximum receives the control's largest value (its least is 0).
+    virtual bool FindMasterVolume(unsigned *maximum) = 0;
+    // The control's current value; nothing when it cannot be read.
+    virtual std::optional<unsigned> Read() = 0;
+    // Sets the control; false when it could not be set.
     virtual bool Write(unsigned value) = 0;
-    virtual bool SetMute(bool muted) = 0;
 };

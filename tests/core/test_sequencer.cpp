@@ -1,0 +1,271 @@
+// The play sequencer: the run's queue, moving from item to item in order, in
+// a loop and at random, seeking, pausing, the status line, its messages and
+// the failure path.
+
+#include "form_fixture.h"
+
+namespace {
+
+QStringList Songs(int count, const char *extension = ".mp3")
+{
+    QStringList paths;
+    for (int i = 1; i <= count; ++i)
+        paths << QStringLiteral("/music/song%1").arg(i) + QLatin1String(extension);
+    return paths;
+}
+
+class Sequencer : public FormFixture
+{
+protected:
+    void SetUp() override { Load(); }
+    QString Status() const { return form->Label2->Caption(); }
+    QString Playing() const { return player.CurrentFile(); }
+};
+
+TEST_F(Sequencer, PlayWithNothingSelectedPlaysTheWholeListInOrder)
+{
+    Fill(Songs(3));
+    form->PlayMenu->Click();
+
+    EXPECT_TRUE(form->IsPlaying);
+    EXPECT_EQ(form->PlayQueue, Songs(3));
+    EXPECT_EQ(Playing(), QStringLiteral("/music/song1.mp3"));
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song1.mp3 (1 of 3)"));
+    for (MenuItem *item : {form->PlayMenu, form->PlayTray, form->PlayPop})
+        EXPECT_EQ(item->Caption(), QStringLiteral("&Stop"));
+    EXPECT_FALSE(form->List1->Enabled());
+    EXPECT_FALSE(form->List2->Enabled());
+    EXPECT_FALSE(form->AddMenu->Enabled());
+    EXPECT_TRUE(form->PauseMenu->Enabled());
+    // The pause before each media item, on the clock, in the pump.
+    EXPECT_GE(pump.WaitedMilliseconds(), 1500);
+    EXPECT_LE(pump.WaitedMilliseconds(), 2600);
+    EXPECT_TRUE(form->Enabled());
+    // A run that starts goes out of sight.
+    EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Minimized);
+
+    player.FinishCurrent();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song2.mp3 (2 of 3)"));
+    player.FinishCurrent();
+    player.FinishCurrent();
+
+    // The end of the list without Loop halts the run.
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+    EXPECT_EQ(player.Started(), Songs(3));
+    EXPECT_TRUE(form->List1->Enabled());
+    EXPECT_TRUE(form->PlayQueue.isEmpty());
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+    EXPECT_TRUE(form->AddMenu->Enabled());
+}
+
+struct SelectionCase
+{
+    std::vector<int> selected;
+    MsgResult answer;
+    int expectedQueue;
+    const char *firstStatus;
+};
+
+TEST_F(Sequencer, ASelectionAsksWhetherToPlayItOrTheWholeList)
+{
+    const SelectionCase cases[] = {
+        {{1}, MsgResult::Yes, 1, "Playing File: song2.mp3 (1 of 1)"},
+        {{1}, MsgResult::No, 5, "Playing File: song1.mp3 (1 of 5)"},
+        {{1, 4}, MsgResult::Yes, 2, "Playing File: song2.mp3 (1 of 2)"},
+        {{1, 4}, MsgResult::No, 5, "Playing File: song1.mp3 (1 of 5)"},
+    };
+    Fill(Songs(5));
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected.size() << " selected");
+        Select(c.selected);
+        boxes.Clear();
+        boxes.Answer(c.answer);
+        form->PlayMenu->Click();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_EQ(boxes.Last().Icon, MsgIcon::Information);
+        EXPECT_EQ(boxes.Last().Buttons, MsgButtons::YesNo);
+        EXPECT_EQ(boxes.Last().DefaultButton, 0);
+        EXPECT_TRUE(boxes.Last().Foreground);
+        EXPECT_EQ(form->PlayQueue.size(), c.expectedQueue);
+        EXPECT_EQ(Status(), QString::fromLatin1(c.firstStatus));
+        form->PlayMenu->Click(); // stop
+        form->List1->SetEnabled(true);
+    }
+    EXPECT_EQ(boxes.Last().Text,
+              QStringLiteral("2 files are currently selected in your list.  Would you like to play "
+                             "the selections only or the entire list?\r\n\r\nClick \"Yes\" to play "
+                             "only the selected files;  otherwise click \"No\" to play the entire "
+                             "list."));
+    Select({2});
+    boxes.Answer(MsgResult::Yes);
+    form->PlayMenu->Click();
+    EXPECT_EQ(
+        boxes.Last().Text,
+        QStringLiteral("A file is currently selected in your list.  Would you like to play the "
+                       "selected file only or the entire list?\r\n\r\nClick \"Yes\" to play "
+                       "only the selected file;  otherwise click \"No\" to play the entire "
+                       "list.\r\n\r\n"));
+}
+
+TEST_F(Sequencer, LoopStartsAgainAndSeekingWrapsWithoutIt)
+{
+    Fill(Songs(3));
+    form->LoopMenu->Click();
+    form->PlayMenu->Click();
+    player.FinishCurrent();
+    player.FinishCurrent();
+    player.FinishCurrent();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song1.mp3 (1 of 3)"));
+    EXPECT_TRUE(form->IsPlaying);
+
+    form->LoopMenu->Click();
+    form->PrevMenu->Click();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song3.mp3 (3 of 3)"));
+    form->NextMenu->Click();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song1.mp3 (1 of 3)"));
+    form->NextMenu->Click();
+    EXPECT_EQ(Playing(), QStringLiteral("/music/song2.mp3"));
+}
+
+TEST_F(Sequencer, ARandomRunDrawsFromEveryItemAndNeverEnds)
+{
+    Fill(Songs(4));
+    form->mnuRandomPlay->Click();
+    random.Script = {2, 0, 3, 3, 1};
+    form->PlayMenu->Click();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song3.mp3 (3 of 4)"));
+    for (const char *expected : {"song1.mp3", "song4.mp3", "song4.mp3", "song2.mp3"}) {
+        player.FinishCurrent();
+        EXPECT_TRUE(Status().contains(QString::fromLatin1(expected))) << expected;
+    }
+    EXPECT_TRUE(form->IsPlaying);
+    // Every draw is over the whole run.
+    for (int count : random.Counts)
+        EXPECT_EQ(count, 4);
+}
+
+TEST_F(Sequencer, UnplayableItemsAreSkippedAndARunOfNothingPlayableEnds)
+{
+    Fill({QStringLiteral("/m/a.asf"), QStringLiteral("/m/b.mp3"), QStringLiteral("/m/notes.txt"),
+          QStringLiteral("/m/c.wav")});
+    form->PlayMenu->Click();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: b.mp3 (2 of 4)"));
+    player.FinishCurrent();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: c.wav (4 of 4)"));
+    EXPECT_EQ(player.Started(),
+              (QStringList{QStringLiteral("/m/b.mp3"), QStringLiteral("/m/c.wav")}));
+    EXPECT_TRUE(boxes.Shown().empty());
+
+    form->PlayMenu->Click();
+    form->NewMenu->Click();
+    Fill({QStringLiteral("/m/a.asf"), QStringLiteral("/m/b.txt")});
+    form->PlayMenu->Click();
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+}
+
+TEST_F(Sequencer, PauseAndResumeFlipTheCaptionsAndStopResetsThem)
+{
+    form->PauseMenu->Click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("The playlist is not currently playing."));
+    EXPECT_EQ(boxes.Last().Icon, MsgIcon::Information);
+    EXPECT_TRUE(boxes.Last().Foreground);
+
+    Fill(Songs(2));
+    form->PlayMenu->Click();
+    form->PauseMenu->Click();
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Paused);
+    EXPECT_EQ(form->PauseMenu->Caption(), QStringLiteral("&Resume\tAlt + R"));
+    EXPECT_EQ(form->PausePop->Caption(), QStringLiteral("&Resume"));
+    EXPECT_EQ(form->PauseTray->Caption(), QStringLiteral("&Resume"));
+    form->PauseMenu->Click();
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Playing);
+    EXPECT_EQ(form->PauseMenu->Caption(), QStringLiteral("Pa&use\tAlt + P"));
+    EXPECT_EQ(form->PausePop->Caption(), QStringLiteral("Pa&use"));
+
+    // Stopping while paused leaves no pause for the next run.
+    form->PauseMenu->Click();
+    form->PlayMenu->Click();
+    EXPECT_EQ(form->PauseMenu->Caption(), QStringLiteral("Pa&use\tAlt + P"));
+    form->PlayMenu->Click();
+    form->PauseMenu->Click();
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Paused);
+}
+
+TEST_F(Sequencer, AnEmptyListCannotPlay)
+{
+    form->Toolbar1_ButtonClick(QStringLiteral("Play"));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(
+        boxes.Last().Text,
+        QStringLiteral("Your playlist is currently empty.  \r\n\r\nSelect the files you wish "
+                       "to be included\r\nin your playlist first in order to proceed.\r\n\r\n "
+                       "(To accomplish this, select \"Add File(s)\r\nto Playlist\" from the "
+                       "toolbar,  \"Add\" from\r\nthe Edit menu, or simply press Ctrl + A)"));
+    EXPECT_EQ(boxes.Last().Icon, MsgIcon::Information);
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+}
+
+TEST_F(Sequencer, AFileThatCannotPlayEndsTheRunAndShowsTheWindow)
+{
+    Fill(Songs(3));
+    player.FailToOpen(QStringLiteral("/music/song2.mp3"), QStringLiteral("Resource not found."));
+    form->PlayMenu->Click();
+    player.FinishCurrent();
+
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("Could not play file: Resource not found."));
+    EXPECT_EQ(boxes.Last().Icon, MsgIcon::Warning);
+    EXPECT_TRUE(boxes.Last().Foreground);
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->List1->Enabled());
+
+    // A file that breaks while it plays ends the run the same way.
+    boxes.Clear();
+    form->PlayMenu->Click();
+    player.FailCurrent(QStringLiteral("Internal data stream error."));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              QStringLiteral("Could not play file: Internal data stream error."));
+    EXPECT_FALSE(form->IsPlaying);
+}
+
+TEST_F(Sequencer, NoticesOfTheSequencersOwnChangesAreIgnored)
+{
+    Fill(Songs(3));
+    // An end arriving during the pause before the first item does nothing.
+    pump.Inject([this] { player.FinishCurrent(); });
+    pump.Inject([this] { form->NextMenu->Click(); });
+    form->PlayMenu->Click();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song1.mp3 (1 of 3)"));
+    EXPECT_EQ(player.Started(), QStringList{QStringLiteral("/music/song1.mp3")});
+
+    // Stopping the run: a late end notice starts nothing.
+    form->PlayMenu->Click();
+    player.FinishCurrent();
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(player.Started().size(), 1);
+}
+
+TEST_F(Sequencer, ClosingWhilePlayingStopsTheRunOnlyAfterYes)
+{
+    Fill(Songs(2));
+    form->PlayMenu->Click();
+    boxes.Answer(MsgResult::No);
+    EXPECT_FALSE(form->UnloadForm());
+    EXPECT_TRUE(form->IsPlaying);
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Playing);
+
+    boxes.Answer(MsgResult::Yes);
+    EXPECT_TRUE(form->UnloadForm());
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Stopped);
+}
+
+} // namespace

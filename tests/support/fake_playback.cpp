@@ -1,0 +1,85 @@
+#include "fake_playback.h"
+
+bool FakeMediaPlayer::SetFileName(const QString &path, QString *error)
+{
+    m_calls << QStringLiteral("open ") + path;
+    if (m_failing.contains(path)) {
+        if (error)
+            *error = m_failing.value(path);
+        return false;
+    }
+    m_file = path;
+    m_state = State::Stopped;
+    return true;
+}
+
+bool FakeMediaPlayer::Play(QString * /*error*/)
+{
+    m_calls << QStringLiteral("play");
+    if (m_state == State::Stopped)
+        m_started << m_file;
+    m_state = State::Playing;
+    return true;
+}
+
+void FakeMediaPlayer::Pause()
+{
+    m_calls << QStringLiteral("pause");
+    if (m_state == State::Playing)
+        m_state = State::Paused;
+}
+
+void FakeMediaPlayer::Stop()
+{
+    m_calls << QStringLiteral("stop");
+    m_state = State::Stopped;
+}
+
+void FakeMediaPlayer::FailToOpen(const QString &path, const QString &reason)
+{
+    m_failing.insert(path, reason);
+}
+
+void FakeMediaPlayer::FinishCurrent()
+{
+    m_state = State::Stopped;
+    if (m_listener)
+        m_listener->PlayStateChange(2, 0);
+}
+
+void FakeMediaPlayer::FailCurrent(const QString &reason)
+{
+    m_state = State::Stopped;
+    if (m_listener)
+        m_listener->PlaybackFailed(reason);
+}
+
+bool FakeMixer::FindMasterVolume(unsigned *maximum)
+{
+    if (!HasControl)
+        return false;
+    *maximum = Maximum;
+    return true;
+}
+
+std::optional<unsigned> FakeMixer::Read()
+{
+    return Value;
+}
+
+bool FakeMixer::Write(unsigned value)
+{
+    Value = value;
+    Writes.push_back(value);
+    return true;
+}
+
+int FakeRandom::Below(int count)
+{
+    Counts.push_back(count);
+    if (Script.empty() || count < 1)
+        return 0;
+    const int value = Script.front() % count;
+    Script.pop_front();
+    return value;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Test doubles of the playback services: a media player that reports ends
+// when the test says so, a mixer control in memory, a manual clock and a
+// scripted random generator.
+
+#include "services/clock.h"
+#include "services/media_player.h"
+#include "services/mixer.h"
+#include "services/random.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+class FakeMediaPlayer : public MediaPlayer
+{
+public:
+    void SetListener(Listener *listener) override { m_listener = listener; }
+    bool SetFileName(const QString &path, QString *error) override;
+    bool Play(QString *error) override;
+    void Pause() override;
+    void Stop() override;
+
+    // Files that fail to open, with this reason.
+    void FailToOpen(const QString &path, const QString &reason);
+    // The current file ends: the (2, 0) notice.
+    void FinishCurrent();
+    // The current file fails while playing.
+    void FailCurrent(const QString &reason);
+
+    enum class State
+    {
+        Stopped,
+        Playing,
+        Paused
+    };
+    State CurrentState() const { return m_state; }
+    const QString &CurrentFile() const { return m_file; }
+    // Every file that started playing, in order.
+    const QStringList &Started() const { return m_started; }
+    // "open <file>", "play", "pause", "stop", in order.
+    const QStringList &Calls() const { return m_calls; }
+
+private:
+    Listener *m_listener = nullptr;
+    QString m_file;
+    State m_state = State::Stopped;
+    QStringList m_started;
+    QStringList m_calls;
+    QHash<QString, QString> m_failing;
+};
+
+class FakeMixer : public Mixer
+{
+public:
+    bool Open() override { return Available; }
+    bool FindMasterVolume(unsigned *maximum) override;
+    std::optional<unsigned> Read() override;
+    bool Write(unsigned value) override;
+
+    bool Available = true;
+    bool HasControl = true;
+    unsigned Maximum = 65535;
+    unsigned Value = 0;
+    std::vector<unsigned> Writes;
+};
+
+// A clock the test (or the pump's waits) moves by hand.
+class FakeClock : public Clock
+{
+public:
+    double SecondsSinceMidnight() const override { return Now; }
+    double Now = 36000.0; // 10:00:00
+};
+
+class FakeRandom : public Random
+{
+public:
+    int Below(int count) override;
+    // The next draws, each taken modulo the count; with none left, 0.
+    std::deque<int> Script;
+    std::vector<int> Counts; // the count asked for at every draw
+};
