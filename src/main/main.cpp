@@ -11,6 +11,7 @@
 #include "instance_channel_local.h"
 #include "main_window_view.h"
 #include "mci_cdio.h"
+#include "media_player_gst.h"
 #include "message_boxes_qt.h"
 #include "mixer_pulse.h"
 #include "playlist/file_search.h"
@@ -90,6 +91,7 @@ int Main(int argc, char **argv)
     DialogBackendQt dialogs;
     MciCdio cdDrive;
     MixerPulse mixer;
+    MediaPlayerGst player;
     SystemClock clock;
     SystemRandom random;
     FormServices services;
@@ -100,6 +102,7 @@ int Main(int argc, char **argv)
     services.Dialogs = &dialogs;
     services.Mci = &cdDrive;
     services.MixerService = &mixer;
+    services.Player = &player;
     services.ClockService = &clock;
     services.RandomService = &random;
 

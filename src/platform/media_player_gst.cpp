@@ -1,0 +1,375 @@
+#include "media_player_gst.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <gst/gst.h>
+
+#include <sys/stat.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr gint64 OpenTimeoutNs = 5 * GST_SECOND;
+// GstPlayFlags is private to the playback plugin; 0x2 is its "audio" bit.
+// Leaving video and text off keeps playbin3 from ever opening a video
+// window or decoding pictures nobody sees.
+constexpr guint PlayFlagAudio = 0x2;
+
+bool initGstreamer(QString *reason)
+{
+    static std::once_flag once;
+    static QString failure;
+    std::call_once(once, [] {
+        GError *err = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &err)) {
+            failure = QStringLiteral("GStreamer could not be started: %1")
+                          .arg(err ? QString::fromUtf8(err->message) : QStringLiteral("unknown"));
+            g_clear_error(&err);
+        }
+    });
+    if (failure.isEmpty())
+        return true;
+    *reason = failure;
+    return false;
+}
+
+// The GError's message, and the last line of the debug text when there is
+// one: GStreamer puts the source location on the first line and the
+// element's own explanation ("Can't typefind empty stream") after it.
+QString errorText(GstMessage *message)
+{
+    GError *err = nullptr;
+    gchar *debug = nullptr;
+    gst_message_parse_error(message, &err, &debug);
+    QString text = err && err->message ? QString::fromUtf8(err->message).trimmed()
+                                       : QStringLiteral("GStreamer reported an error.");
+    if (debug) {
+        const QString full = QString::fromUtf8(debug);
+        const qsizetype newline = full.lastIndexOf(u'\n');
+        const QString detail = newline >= 0 ? full.mid(newline + 1).trimmed() : QString();
+        if (!detail.isEmpty() && detail != text)
+            text += QStringLiteral(" (") + detail + u')';
+    }
+    g_clear_error(&err);
+    g_free(debug);
+    return text;
+}
+
+// fluiddec looks only in $XDG_DATA_DIRS/sounds/sf2 and takes whatever font
+// it meets first there. We name a General MIDI font explicitly, so MIDI
+// sounds the same on every machine and still plays when XDG_DATA_DIRS does
+// not list /usr/share. Debian's default-GM.sf2 is the alternatives link to
+// the system's chosen GM font (TimGM6mb, FluidR3, ...).
+QString findSoundfont()
+{
+    QStringList dirs;
+    for (const gchar *const *dir = g_get_system_data_dirs(); dir && *dir; ++dir)
+        dirs << QFile::decodeName(*dir) + QStringLiteral("/sounds/sf2");
+    dirs << QStringLiteral("/usr/share/sounds/sf2") << QStringLiteral("/usr/share/soundfonts")
+         << QStringLiteral("/usr/local/share/sounds/sf2")
+         << QStringLiteral("/usr/local/share/soundfonts");
+    dirs.removeDuplicates();
+
+    const QStringList preferred = {QStringLiteral("default-GM.sf2"),
+                                   QStringLiteral("default-GM.sf3"), QStringLiteral("TimGM6mb.sf2"),
+                                   QStringLiteral("FluidR3_GM.sf2")};
+    for (const QString &name : preferred) {
+        for (const QString &dir : dirs) {
+            const QFileInfo font(dir + u'/' + name);
+            if (font.isFile() && font.isReadable())
+                return font.absoluteFilePath();
+        }
+    }
+    for (const QString &dir : dirs) {
+        const QFileInfoList fonts =
+            QDir(dir).entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.sf3")},
+                                    QDir::Files | QDir::Readable, QDir::Name);
+        if (!fonts.isEmpty())
+            return fonts.first().absoluteFilePath();
+    }
+    return {};
+}
+
+// playbin3's element-setup runs for every element of its sub-bins, on
+// whichever thread creates it. With no font found anywhere, fluiddec is left
+// alone and fails the preroll with its own message.
+void onElementSetup(GstElement *, GstElement *element, gpointer)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (!factory ||
+        g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec") != 0)
+        return;
+    gchar *current = nullptr;
+    g_object_get(element, "soundfont", &current, nullptr);
+    if (!current) {
+        const QString font = findSoundfont();
+        if (!font.isEmpty())
+            g_object_set(element, "soundfont", QFile::encodeName(font).constData(), nullptr);
+    }
+    g_free(current);
+}
+
+bool isRegularFile(const QString &path, QString *reason)
+{
+    struct stat info = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        *reason = QStringLiteral("The file was not found.");
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        *reason = QStringLiteral("It is a folder, not a file.");
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = QStringLiteral("It is not a regular file.");
+        return false;
+    }
+    return true;
+}
+
+GstElement *makeAudioSink(QString *reason)
+{
+    const QByteArray description = qgetenv("CANTORIX_AUDIO_SINK");
+    if (description.trimmed().isEmpty()) {
+        GstElement *sink = gst_element_factory_make("autoaudiosink", nullptr);
+        if (!sink)
+            *reason = QStringLiteral("GStreamer's autoaudiosink is missing.");
+        return sink;
+    }
+    GError *err = nullptr;
+    GstElement *sink = gst_parse_bin_from_description(description.constData(), TRUE, &err);
+    if (!sink || err) {
+        *reason = QStringLiteral("The audio sink \"%1\" is not valid: %2")
+                      .arg(QString::fromLocal8Bit(description),
+                           err ? QString::fromUtf8(err->message) : QStringLiteral("unknown"));
+        g_clear_error(&err);
+        if (sink)
+            gst_object_unref(sink);
+        return nullptr;
+    }
+    return sink;
+}
+
+} // namespace
+
+struct MediaPlayerGst::Bus
+{
+    // Runs on whichever thread posts: streaming threads, or the main thread
+    // inside a state change. It never calls the listener.
+    static GstBusSyncReply sync(GstBus *, GstMessage *message, gpointer data)
+    {
+        auto *self = static_cast<MediaPlayerGst *>(data);
+        if (self->m_holdMessages.load())
+            return GST_BUS_PASS;
+        self->forward(message);
+        // Nobody pops the bus outside the held phases; keeping messages
+        // there would only pile them up.
+        return GST_BUS_DROP;
+    }
+};
+
+MediaPlayerGst::MediaPlayerGst() = default;
+
+MediaPlayerGst::~MediaPlayerGst()
+{
+    release();
+}
+
+void MediaPlayerGst::SetListener(Listener *listener)
+{
+    m_listener = listener;
+}
+
+bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
+{
+    release();
+    QString reason;
+    const auto fail = [&] {
+        release();
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!isRegularFile(path, &reason) || !initGstreamer(&reason))
+        return fail();
+
+    GError *err = nullptr;
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &err);
+    if (!uri) {
+        reason = err ? QString::fromUtf8(err->message) : QStringLiteral("Invalid file name.");
+        g_clear_error(&err);
+        return fail();
+    }
+    m_pipeline = gst_element_factory_make("playbin3", nullptr);
+    if (!m_pipeline) {
+        g_free(uri);
+        reason = QStringLiteral("GStreamer's playbin3 is missing.");
+        return fail();
+    }
+    gst_object_ref_sink(m_pipeline);
+    m_halted = false;
+    g_object_set(m_pipeline, "uri", uri, "flags", PlayFlagAudio, nullptr);
+    g_free(uri);
+
+    GstElement *sink = makeAudioSink(&reason);
+    if (!sink)
+        return fail();
+    g_object_set(m_pipeline, "audio-sink", sink, nullptr);
+    g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, &Bus::sync, this, nullptr);
+    gst_object_unref(bus);
+
+    if (!preroll(&reason))
+        return fail();
+    return true;
+}
+
+bool MediaPlayerGst::preroll(QString *error)
+{
+    m_holdMessages = true;
+    const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    bool ready = change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL;
+    QString reason;
+    if (change == GST_STATE_CHANGE_ASYNC) {
+        // Sleeps until the preroll completes or fails; messages that do not
+        // match are discarded by the pop.
+        GstBus *bus = gst_element_get_bus(m_pipeline);
+        GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, OpenTimeoutNs, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+        gst_object_unref(bus);
+        if (!message) {
+            reason = QStringLiteral("The file did not get ready to play within 5 seconds.");
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            reason = errorText(message);
+        } else {
+            ready = true;
+        }
+        if (message)
+            gst_message_unref(message);
+    }
+    m_holdMessages = false;
+    // An error posted after the preroll (a decoder failing further on while
+    // the queues fill) still belongs to this file and must be reported.
+    QString firstError;
+    takeQueuedMessages(ready, &firstError);
+    if (!ready) {
+        if (reason.isEmpty())
+            reason =
+                firstError.isEmpty() ? QStringLiteral("The file could not be opened.") : firstError;
+        *error = reason;
+    }
+    return ready;
+}
+
+void MediaPlayerGst::takeQueuedMessages(bool forwardThem, QString *firstError)
+{
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    while (GstMessage *message = gst_bus_pop(bus)) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && firstError->isEmpty())
+            *firstError = errorText(message);
+        if (forwardThem)
+            forward(message);
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+}
+
+bool MediaPlayerGst::Play(QString *error)
+{
+    if (!m_pipeline) {
+        if (error)
+            *error = QStringLiteral("No file is open.");
+        return false;
+    }
+    // Held so that a failure to start can be told with its own reason rather
+    // than as a PlaybackFailed later.
+    m_holdMessages = true;
+    const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    m_holdMessages = false;
+    m_halted = false;
+    const bool started = change != GST_STATE_CHANGE_FAILURE;
+    QString firstError;
+    takeQueuedMessages(started, &firstError);
+    if (started)
+        return true;
+    halt();
+    if (error)
+        *error = firstError.isEmpty() ? QStringLiteral("Playing could not start.") : firstError;
+    return false;
+}
+
+void MediaPlayerGst::Pause()
+{
+    if (m_pipeline && !m_halted)
+        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+}
+
+void MediaPlayerGst::Stop()
+{
+    if (m_pipeline && !m_halted)
+        halt();
+}
+
+void MediaPlayerGst::forward(GstMessage *message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        post(m_serial.load(), true, QString());
+        break;
+    case GST_MESSAGE_ERROR:
+        post(m_serial.load(), false, errorText(message));
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaPlayerGst::post(quint64 serial, bool ended, const QString &reason)
+{
+    QMetaObject::invokeMethod(
+        &m_receiver, [this, serial, ended, reason] { deliver(serial, ended, reason); },
+        Qt::QueuedConnection);
+}
+
+void MediaPlayerGst::deliver(quint64 serial, bool ended, const QString &reason)
+{
+    if (serial != m_serial.load() || !m_pipeline)
+        return;
+    // NULL before telling anyone: the listener may start the next file at
+    // once, and an ended pipeline left in PLAYING would keep the sink busy.
+    halt();
+    if (!m_listener)
+        return;
+    if (ended)
+        m_listener->PlayStateChange(2, 0);
+    else
+        m_listener->PlaybackFailed(reason);
+}
+
+void MediaPlayerGst::halt()
+{
+    if (m_pipeline)
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    m_halted = true;
+    // Only now: NULL has joined the streaming threads, so every message
+    // posted for the old run carries the old serial.
+    ++m_serial;
+}
+
+void MediaPlayerGst::release()
+{
+    if (!m_pipeline)
+        return;
+    halt();
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// MediaPlayerGst: the MediaPlayer on a GStreamer playbin3.
+//
+// Each file gets a fresh playbin3 (made by SetFileName, released when the
+// next file replaces it or the player is destroyed), so a file that failed
+// or hung half-way through opening never leaves state behind for the next
+// one. Building a pipeline costs a few milliseconds, which the sequencer's
+// pause before every item hides.
+//
+// SetFileName() blocks the calling (main) thread until the file has
+// prerolled in PAUSED, an error was posted, or 5 s have passed; it waits in
+// gst_bus_timed_pop_filtered(), so the wait sleeps. Paths that are not
+// regular files are refused before GStreamer sees them.
+//
+// Threads: every public call is main-thread only. GStreamer's streaming
+// threads post bus messages; a synchronous bus handler turns EOS and ERROR
+// into queued calls on the main thread, tagged with the serial number of the
+// file that was current when they were posted. Stopping, replacing, ending
+// or failing a file brings its pipeline to NULL (which joins the streaming
+// threads) and only then moves the serial on, so an end or error still in
+// the event queue for that file is dropped when it arrives.
+//
+// Idle cost: after Stop(), an end or an error, the pipeline is in NULL: no
+// GStreamer thread runs and nothing of ours wakes the process. While a file
+// plays, the only threads are GStreamer's own.
+//
+// Sink: autoaudiosink, or the bin description in CANTORIX_AUDIO_SINK when
+// that variable is set (read for every file).
+//
+// MIDI: fluiddec gets a General MIDI soundfont from the standard folders
+// when nothing has configured one (see the .cpp).
+
+#include "services/media_player.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+
+class MediaPlayerGst : public MediaPlayer
+{
+public:
+    MediaPlayerGst();
+    ~MediaPlayerGst() override;
+    MediaPlayerGst(const MediaPlayerGst &) = delete;
+    MediaPlayerGst &operator=(const MediaPlayerGst &) = delete;
+
+    void SetListener(Listener *listener) override;
+    bool SetFileName(const QString &path, QString *error) override;
+    // Starts from the beginning after Stop() or the file's end.
+    bool Play(QString *error) override;
+    void Pause() override;
+    void Stop() override;
+
+private:
+    struct Bus;
+    friend struct Bus;
+
+    void forward(GstMessage *message);
+    void takeQueuedMessages(bool forwardThem, QString *firstError);
+    void deliver(quint64 serial, bool ended, const QString &reason);
+    bool preroll(QString *error);
+    void halt();
+    void release();
+    void post(quint64 serial, bool ended, const QString &reason);
+
+    // Receives the queued calls; destroyed with the player, which drops any
+    // call still queued for it.
+    QObject m_receiver;
+    Listener *m_listener = nullptr;
+    GstElement *m_pipeline = nullptr;
+    // True once the pipeline is in NULL after a stop, end or error; Play()
+    // then starts the file again from its beginning.
+    bool m_halted = false;
+    // Read by streaming threads in the bus handler.
+    std::atomic<quint64> m_serial{0};
+    // While true, the bus handler leaves messages on the bus for the
+    // main thread to pop (while opening and while starting to play).
+    std::atomic<bool> m_holdMessages{false};
+};
