@@ -253,6 +253,61 @@ TEST_F(Sequencer, NoticesOfTheSequencersOwnChangesAreIgnored)
     EXPECT_EQ(player.Started().size(), 1);
 }
 
+TEST_F(Sequencer, ACdRunMovesOnWhenTheDiscMovesIntoTheNextTrack)
+{
+    std::vector<SimulatedCdDrive::Msf> tracks(8, {3, 0, 0});
+    drive.InsertDisc(tracks);
+    Fill({QStringLiteral("D:\\Track05.cda"), QStringLiteral("D:\\Track06.cda"),
+          QStringLiteral("/music/after.mp3")});
+    form->PlayMenu->Click();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: Track05.cda (1 of 3)"));
+    EXPECT_EQ(form->CurrentTrack, 5);
+    EXPECT_TRUE(drive.IsPlaying());
+    EXPECT_EQ(drive.PositionTmsf() & 0xFF, 5u);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_TRUE(player.Started().isEmpty());
+
+    // Still in track 5: the timer finds nothing to do.
+    drive.Advance(60 * 1000);
+    form->Timer1->Tick();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: Track05.cda (1 of 3)"));
+
+    // Into track 6: the next item starts on its next tick.
+    drive.Advance(2 * 60 * 1000 + 500);
+    form->Timer1->Tick();
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: Track06.cda (2 of 3)"));
+    EXPECT_EQ(form->CurrentTrack, 6);
+
+    // Pause holds the disc where it is; Resume plays on from there.
+    form->PauseMenu->Click();
+    EXPECT_FALSE(drive.IsPlaying());
+    const uint32_t held = drive.PositionTmsf();
+    drive.Advance(10 * 1000);
+    EXPECT_EQ(drive.PositionTmsf(), held);
+    form->PauseMenu->Click();
+    EXPECT_TRUE(drive.IsPlaying());
+
+    // A media item after a CD item stops the disc first.
+    drive.Advance(3 * 60 * 1000);
+    form->Timer1->Tick();
+    EXPECT_FALSE(drive.IsPlaying());
+    EXPECT_EQ(player.Started(), QStringList{QStringLiteral("/music/after.mp3")});
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(Sequencer, ACdItemWithNoDiscReportsEachFailureOncePerRun)
+{
+    Fill({QStringLiteral("D:\\Track02.cda")});
+    form->PlayMenu->Click();
+    const size_t shown = boxes.Shown().size();
+    EXPECT_GT(shown, 0u);
+    for (const MessageBoxRequest &box : boxes.Shown())
+        EXPECT_TRUE(box.Text.startsWith(QStringLiteral("Error: "))) << box.Text.toStdString();
+    for (int tick = 0; tick < 10; ++tick)
+        form->Timer1->Tick();
+    EXPECT_EQ(boxes.Shown().size(), shown);
+}
+
 TEST_F(Sequencer, ClosingWhilePlayingStopsTheRunOnlyAfterYes)
 {
     Fill(Songs(2));
