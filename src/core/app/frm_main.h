@@ -283,6 +283,8 @@ private:
 
     // The sequencer's own steps (playback/sequencer.cpp).
     int RandomPosition() const;
+    int SeekPosition(int step) const;
+    void Seek(int step);
     void SetStatusLine();
     void PlayFailed(const QString &reason);
     void WaitBeforeMediaItem();

@@ -253,10 +253,7 @@ void frmMain::PlayCurrentItem()
                 PlayMenu_Click();
             return;
         }
-        if (mnuRandomPlay->Checked())
-            QueueIndex = RandomPosition();
-        else
-            QueueIndex = QueueIndex + 1 >= PlayQueue.size() ? 0 : QueueIndex + 1;
+        QueueIndex = SeekPosition(+1);
     }
 }
 
@@ -312,29 +309,34 @@ void frmMain::PlayNextRandom()
     SetStatusLine();
 }
 
-void frmMain::NextMenu_Click()
+int frmMain::SeekPosition(int step) const
+{
+    // At random, or one on in the given direction, wrapping at both ends
+    // whatever the loop option says.
+    if (mnuRandomPlay->Checked())
+        return RandomPosition();
+    const int count = static_cast<int>(PlayQueue.size());
+    return count < 1 ? 0 : ((QueueIndex + step) % count + count) % count;
+}
+
+void frmMain::Seek(int step)
 {
     // Nothing without a run, and nothing while an item is being changed.
     if (PlayQueue.isEmpty() || !IsPlaying)
         return;
-    if (mnuRandomPlay->Checked())
-        QueueIndex = RandomPosition();
-    else
-        QueueIndex = QueueIndex + 1 >= PlayQueue.size() ? 0 : QueueIndex + 1;
+    QueueIndex = SeekPosition(step);
     PlayCurrentItem();
     SetStatusLine();
 }
 
+void frmMain::NextMenu_Click()
+{
+    Seek(+1);
+}
+
 void frmMain::PrevMenu_Click()
 {
-    if (PlayQueue.isEmpty() || !IsPlaying)
-        return;
-    if (mnuRandomPlay->Checked())
-        QueueIndex = RandomPosition();
-    else
-        QueueIndex = QueueIndex - 1 < 0 ? static_cast<int>(PlayQueue.size()) - 1 : QueueIndex - 1;
-    PlayCurrentItem();
-    SetStatusLine();
+    Seek(-1);
 }
 
 void frmMain::PauseMenu_Click()
