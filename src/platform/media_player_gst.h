@@ -37,8 +37,9 @@
 
 #include <atomic>
 
-typedef struct _GstElement GstElement;
-typedef struct _GstMessage GstMessage;
+// GStreamer's own forward declarations, so this header needs none of its headers.
+typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier,modernize-use-using)
+typedef struct _GstMessage GstMessage; // NOLINT(bugprone-reserved-identifier,modernize-use-using)
 
 class MediaPlayerGst : public MediaPlayer
 {

@@ -23,8 +23,9 @@
 
 #include <QByteArray>
 
-struct _snd_mixer;
-struct _snd_mixer_elem;
+// libasound's own structure names, so this header needs none of its headers.
+struct _snd_mixer;      // NOLINT(bugprone-reserved-identifier)
+struct _snd_mixer_elem; // NOLINT(bugprone-reserved-identifier)
 
 class MixerAlsa : public Mixer
 {

@@ -146,10 +146,16 @@ void MainWindowView::BuildCentralWidget()
 
     setCentralWidget(central);
 
-    connect(m_form.Label1, &Label::changed, m_label1,
-            [this] { m_label1->setText(m_form.Label1->Caption()); });
-    connect(m_form.Label2, &Label::changed, m_label2,
-            [this] { m_label2->setText(m_form.Label2->Caption()); });
+    // A label whose accessible name is set reports only that name, so its
+    // text also goes into the description, where screen readers find it.
+    const auto bindLabel = [](Label *model, QLabel *label) {
+        connect(model, &Label::changed, label, [model, label] {
+            label->setText(model->Caption());
+            label->setAccessibleDescription(model->Caption());
+        });
+    };
+    bindLabel(m_form.Label1, m_label1);
+    bindLabel(m_form.Label2, m_label2);
     connect(m_form.Slider1, &Slider::changed, this, &MainWindowView::SyncSlider);
     connect(m_slider, &QSlider::valueChanged, m_form.Slider1,
             [this](int value) { m_form.Slider1->SetValue(value); });

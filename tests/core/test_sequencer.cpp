@@ -224,6 +224,7 @@ TEST_F(Sequencer, AFileThatCannotPlayEndsTheRunAndShowsTheWindow)
     EXPECT_FALSE(form->IsPlaying);
     EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
     EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Normal);
     EXPECT_TRUE(form->List1->Enabled());
 
     // A file that breaks while it plays ends the run the same way.

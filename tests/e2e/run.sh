@@ -145,11 +145,11 @@ if [[ ! -f "$BIN" || ! -x "$BIN" ]]; then
     exit 2
 fi
 missing=()
-for tool in Xvfb openbox xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl "$PYTHON"; do
+for tool in Xvfb openbox xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl sox "$PYTHON"; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if ((${#missing[@]})) || ! "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-    log "missing tools: ${missing[*]:-} (need xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils)"
+    log "missing tools: ${missing[*]:-} (need xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils sox)"
     summary 0 1 0
     exit 2
 fi

@@ -175,6 +175,10 @@ void frmMain::PlayFailed(const QString &reason)
         PlayMenu_Click();
     DelTrayIconMenu_Click();
     Show();
+    // Until the run can go to the tray it goes to the taskbar; the user sees
+    // the window again either way.
+    if (WindowState() == WindowStateKind::Minimized)
+        SetWindowState(WindowStateKind::Normal);
 }
 
 void frmMain::WaitBeforeMediaItem()

@@ -100,6 +100,23 @@ class Node:
             return self.acc.get_text(0, count)
         return self.name
 
+    @property
+    def shown_text(self):
+        """The text a label shows, for a label whose accessible name is its
+        control's name ("Label2"). Qt 6.4 then keeps the text out of the name
+        and gives a QLabel no Text interface, so the text is read from the Text
+        interface when the program provides one, else from the description."""
+        if self.acc.get_text_iface() is not None:
+            return self.acc.get_text(0, self.acc.get_character_count())
+        return self.acc.get_description() or ""
+
+    @property
+    def value(self):
+        """The current value of a slider (its Value interface)."""
+        if self.acc.get_value_iface() is None:
+            raise AssertionError(f"{self!r} has no value")
+        return self.acc.get_current_value()
+
     # --- where it is ------------------------------------------------------
     @property
     def children(self):

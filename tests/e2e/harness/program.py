@@ -5,7 +5,7 @@ import signal
 import subprocess
 from pathlib import Path
 
-from . import atspi, xinput
+from . import atspi, sound, xinput
 from .waiting import DEFAULT_TIMEOUT, wait_until
 from .widgets import DIALOG_ROLES, FileDialog, ListView, MenuBar, MessageBox
 
@@ -25,7 +25,8 @@ class Program:
     so settings written by one run never reach the next. Runs that should
     share settings, like a restart, are given the same profile folder.
     XDG_RUNTIME_DIR and XDG_CACHE_HOME stay those of the test session: the
-    sound server and the instance socket live there. The program runs in
+    sound server and the instance socket live there, and the server's socket
+    is also named in PULSE_SERVER. The program runs in
     `cwd` (default `workdir`), where its output is also kept.
     """
 
@@ -61,6 +62,7 @@ class Program:
             path.mkdir(parents=True, exist_ok=True)
         env = dict(os.environ)
         env.update({key: str(path) for key, path in dirs.items()})
+        env.update(sound.client_env())
         env.update({
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
@@ -148,6 +150,13 @@ class Program:
     def menus(self):
         return MenuBar(self)
 
+    def label_text(self, name):
+        """The text a label (found by its accessible name) shows."""
+        return self.window.wait_find(name=name, role="label").shown_text
+
+    def slider(self, name):
+        return self.window.wait_find(name=name, role="slider")
+
     def button(self, name):
         """A push button (toolbar buttons included) by its accessible name."""
         return self.window.wait_find(name=name, role=("push button", "toggle button"))
@@ -192,8 +201,11 @@ class Program:
 
     # --- keyboard ---------------------------------------------------------
     def activate(self, timeout=DEFAULT_TIMEOUT):
-        """Give the main window the keyboard focus (as a click on its title bar would)."""
+        """Give the main window the keyboard focus (as a click on its title bar
+        would), restoring it first when it is minimised."""
         self.check_running()
+        if not self.visible:
+            xinput.restore(self.window_id)
         if xinput.active_window() != self.window_id:
             xinput.activate(self.window_id)
             wait_until(lambda: xinput.active_window() == self.window_id, timeout,

@@ -49,3 +49,19 @@ def wait_for_value(read, expected, timeout=DEFAULT_TIMEOUT, interval=POLL_INTERV
             raise WaitTimeout(
                 f"{what or read}: expected {expected!r} within {timeout:.1f} s, last saw {seen}")
         time.sleep(interval)
+
+
+def watch_values(read, until, timeout=DEFAULT_TIMEOUT, interval=POLL_INTERVAL, what=None):
+    """Poll read() until it returns `until`; return every value seen on the
+    way, each run of equal values once (the states a user saw, in order)."""
+    deadline = time.monotonic() + timeout
+    seen = []
+    while True:
+        value = read()
+        if not seen or seen[-1] != value:
+            seen.append(value)
+        if value == until:
+            return seen
+        if time.monotonic() >= deadline:
+            raise WaitTimeout(f"{what or read}: no {until!r} within {timeout:.1f} s; saw {seen}")
+        time.sleep(interval)

@@ -100,6 +100,15 @@ class MenuBar:
                           if c.role in MENU_ITEM_ROLES and c.label == want), None),
             what=f"item {item!r} of menu {menu!r}")
 
+    def caption(self, menu, *captions):
+        """The caption, as exposed (no "&"; a tab and key hint kept), of the
+        item that now reads one of `captions`: caption(FILE, "&Play", "&Stop")."""
+        want = {names.label(c) for c in captions}
+        return wait_until(
+            lambda: next((c.name for c in self.popup(menu).children
+                          if c.role in MENU_ITEM_ROLES and c.label in want), None),
+            what=f"an item of menu {menu!r} reading one of {captions}")
+
     def enabled(self, menu, item):
         return self.item(menu, item).enabled
 

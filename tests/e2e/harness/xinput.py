@@ -97,6 +97,12 @@ def activate(window_id):
     xdotool("windowactivate", window_id, check=False)
 
 
+def restore(window_id):
+    """Show a minimised window again and give it the focus."""
+    xdotool("windowmap", "--sync", window_id, check=False)
+    xdotool("windowactivate", "--sync", window_id, check=False)
+
+
 def window_geometry(window_id):
     """(x, y, width, height) of a window on the screen."""
     fields = dict(line.split("=", 1) for line in
