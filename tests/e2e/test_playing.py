@@ -65,10 +65,18 @@ class PlayingTests(E2ETestCase):
         program.key("ctrl+p")
         seen = watch_values(lambda: (self.status(program), self.play_caption(program)),
                             (HALTED, "Play"), timeout=RUN_TIMEOUT, what="(Label2, Play item)")
-        expected = [("", "Stop")]  # the pause before the first item
-        expected += [(playing(name, n, 3), "Stop") for n, name in enumerate(names, 1)]
-        expected += [(HALTED, "Play")]
-        self.assertEqual(seen, expected)
+        # The two are read one after the other, so a sample taken while the
+        # run stops may pair the old status with the new caption: compare the
+        # status line's course, and the caption while the run was surely on.
+        statuses = [text for n, (text, _) in enumerate(seen) if n == 0 or seen[n - 1][0] != text]
+        expected = [""]  # the pause before the first item
+        expected += [playing(name, n, 3) for n, name in enumerate(names, 1)]
+        expected += [HALTED]
+        self.assertEqual(statuses, expected)
+        last_item = playing(names[-1], 3, 3)
+        before_last = [caption for text, caption in seen[: [t for t, _ in seen].index(last_item)]]
+        self.assertEqual(set(before_last), {"Stop"}, "the Play item during the run")
+        self.assertEqual(seen[-1], (HALTED, "Play"))
         self.assertFalse(program.visible, "a run that starts minimises the window")
 
     def test_pause_holds_the_item_resume_goes_on_and_seek_next_wraps(self):
