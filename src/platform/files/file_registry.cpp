@@ -47,6 +47,22 @@ QString rootName(int index)
     return QString::fromUtf16(Roots[std::size_t(index)].second);
 }
 
+// The whole content of a file: empty when there is no file, nothing when it
+// exists but cannot be read (such a file is left alone, never overwritten).
+std::optional<QByteArray> readIfPresent(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// Writes bytes to path at once: a temporary file in the same folder, flushed
 // to disk, then renamed over path.
 bool writeAtomically(const QString &folder, const QString &path, const QByteArray &bytes)
 {
@@ -118,15 +134,11 @@ struct FileRegistry::Impl
         loaded.Name = rootName(index);
         loaded.Folded = fold(loaded.Name);
         const QString path = filePath(index);
+        const std::optional<QByteArray> bytes = readIfPresent(path);
+        if (!bytes)
+            return nullptr;
         if (QFileInfo::exists(path)) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                return nullptr;
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                return nullptr;
-            file.close();
-            if (!parse(bytes, loaded)) {
+            if (!parse(*bytes, loaded)) {
                 setAside(path);
                 loaded.Values.clear();
                 loaded.Children.clear();
@@ -296,14 +308,11 @@ bool FileRegistry::WriteProfileString(const QString &section, const QString &ent
 
     const QString path = d->Folder + u"/win.ini"_s;
     QStringList lines;
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        lines = splitLines(bytes);
+    const std::optional<QByteArray> bytes = readIfPresent(path);
+    if (!bytes)
+        return false;
+    if (!bytes->isEmpty()) {
+        lines = splitLines(*bytes);
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast(); // what follows the last line end
     }

@@ -248,6 +248,4 @@ bool parse(QByteArrayView bytes, Key &root)
     return true;
 }
 
-// Writes bytes to path at once: a temporary file in the same folder, flushed
-
 } // namespace RegistryFiles
