@@ -5,6 +5,8 @@
 
 #include <QChar>
 
+#include <utility>
+
 namespace {
 
 // Open/save option bits.
@@ -191,6 +193,22 @@ void clsCommonDialog::ShowFileDialog(FileDialogKind kind)
     }
 }
 
+template <typename Ask>
+auto clsCommonDialog::Choose(Ask ask) -> decltype(ask(std::declval<DialogBackend &>()))
+{
+    decltype(ask(std::declval<DialogBackend &>())) chosen;
+    try {
+        if (m_backend)
+            chosen = ask(*m_backend);
+    } catch (...) {
+        // A dialog that could not be shown: the operation ends quietly.
+        return std::nullopt;
+    }
+    if (!chosen)
+        Cancelled();
+    return chosen;
+}
+
 void clsCommonDialog::ShowColor()
 {
     Action = 3;
@@ -205,17 +223,10 @@ void clsCommonDialog::ShowColor()
     request.CustomColors.fill(RgbColor{0xFF, 0xFF, 0xFF});
     request.ShowColorMixer = Flags & CcFullOpen;
 
-    std::optional<RgbColor> chosen;
-    try {
-        if (m_backend)
-            chosen = m_backend->ChooseColor(request);
-    } catch (...) {
+    const std::optional<RgbColor> chosen =
+        Choose([&](DialogBackend &backend) { return backend.ChooseColor(request); });
+    if (!chosen)
         return;
-    }
-    if (!chosen) {
-        Cancelled();
-        return;
-    }
     m_apiReturn = 1;
     Color = ToBgr(*chosen);
 }
@@ -235,17 +246,10 @@ void clsCommonDialog::ShowFont()
     initial.Underline = FontUnderline;
     initial.StrikeOut = FontStrikethru;
 
-    std::optional<FontChoice> chosen;
-    try {
-        if (m_backend)
-            chosen = m_backend->ChooseFont(initial);
-    } catch (...) {
+    const std::optional<FontChoice> chosen =
+        Choose([&](DialogBackend &backend) { return backend.ChooseFont(initial); });
+    if (!chosen)
         return;
-    }
-    if (!chosen) {
-        Cancelled();
-        return;
-    }
     m_apiReturn = 1;
     FontName = chosen->Family;
     FontSize = qRound(chosen->PointSize);
@@ -271,17 +275,10 @@ void clsCommonDialog::ShowPrinter()
     request.PageRangeSelected = Flags & PdPageNums;
     request.KeepAsCurrentPrinter = PrinterDefault;
 
-    std::optional<PrintChoice> chosen;
-    try {
-        if (m_backend)
-            chosen = m_backend->ChoosePrinter(request);
-    } catch (...) {
+    const std::optional<PrintChoice> chosen =
+        Choose([&](DialogBackend &backend) { return backend.ChoosePrinter(request); });
+    if (!chosen)
         return;
-    }
-    if (!chosen) {
-        Cancelled();
-        return;
-    }
     m_apiReturn = 1;
     Copies = chosen->Copies;
     FromPage = chosen->FromPage;

@@ -28,6 +28,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <utility>
 
 class DialogBackend;
 class Shell;
@@ -116,6 +117,9 @@ private:
     void ShowFileDialog(FileDialogKind kind);
     // Ends a cancelled Show operation: the cancel error when CancelError asks.
     void Cancelled() const;
+    // Asks the dialog service; nothing when the dialog failed or was cancelled
+    // (a cancel first runs Cancelled(), which may throw).
+    template <typename Ask> auto Choose(Ask ask) -> decltype(ask(std::declval<DialogBackend &>()));
 
     DialogBackend *m_backend;
     Shell *m_shell;

@@ -10,11 +10,11 @@ the drop, so the source keeps running until it is stopped.
 """
 
 import os
-import signal
 import subprocess
 from pathlib import Path
 
 from . import xinput
+from .program import end_process
 from .waiting import DEFAULT_TIMEOUT, wait_until
 
 START_TIMEOUT = 10.0
@@ -92,19 +92,11 @@ class DragSource:
         return self.proc is not None and self.proc.poll() is None
 
     def stop(self, timeout=5.0):
-        if self.proc is None:
-            return None
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout)
+        status = end_process(self.proc, timeout)
         if self._log is not None:
             self._log.close()
             self._log = None
-        return self.proc.returncode
+        return status
 
     def __str__(self):
         pid = self.proc.pid if self.proc else None

@@ -13,6 +13,21 @@ START_TIMEOUT = 15.0
 STOP_TIMEOUT = 5.0
 
 
+def end_process(proc, timeout):
+    """End a child (SIGTERM, then SIGKILL) and reap it; its exit status, or None
+    when there is none."""
+    if proc is None:
+        return None
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(timeout)
+    return proc.returncode
+
+
 class ProgramExited(AssertionError):
     pass
 
@@ -117,19 +132,11 @@ class Program:
 
     def stop(self, timeout=STOP_TIMEOUT):
         """End the program (SIGTERM, then SIGKILL) and reap it. Returns its exit status."""
-        if self.proc is None:
-            return None
-        if self.proc.poll() is None:
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(timeout)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout)
+        status = end_process(self.proc, timeout)
         if self._log is not None:
             self._log.close()
             self._log = None
-        return self.proc.returncode
+        return status
 
     def wait_exit(self, timeout=STOP_TIMEOUT):
         """Wait for the program to end by itself; returns its exit status."""
