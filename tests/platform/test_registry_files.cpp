@@ -4,20 +4,18 @@
 
 #include "file_registry.h"
 
+#include "crash_child.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -652,24 +650,10 @@ TEST_F(RegistryFiles, CrashesInTheMiddleOfWritesLeaveOldOrNewFiles)
     int lastSeen = -1;
     for (int run = 0; run < 30; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(CrashChildVariable), dir.path());
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_filter=RegistryFilesCrashChild.*"_s});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray output;
-        while (!output.contains("\nwriting\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            output += child.readAll();
-        }
-        ASSERT_TRUE(output.contains("\nwriting\n")) << output.toStdString();
-        QThread::usleep(random.bounded(30000)); // up to 30 ms more of writing
-        child.kill();                           // SIGKILL
-        ASSERT_TRUE(child.waitForFinished(10000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+        CrashChild::KillWhileWriting(CrashChildVariable, dir.path(), u"RegistryFilesCrashChild.*"_s,
+                                     random);
+        if (HasFatalFailure())
+            return;
 
         const QByteArray bytes = readAll(path);
         ASSERT_TRUE(bytes.startsWith("REGEDIT4\n\n")) << bytes.left(200).toStdString();
