@@ -9,7 +9,8 @@ CANTORIX_RUN_PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
-  libpulse-dev libasound2-dev libcdio-dev
+  libpulse-dev libasound2-dev libcdio-dev libxcb1-dev libxcb-xtest0-dev
+  shared-mime-info desktop-file-utils
 )
 
 # Every test layer: the unit test frameworks and the desktop stack the
@@ -20,6 +21,7 @@ CANTORIX_TEST_PACKAGES=(
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi procps util-linux coreutils
   pulseaudio pulseaudio-utils gstreamer1.0-tools sox libsox-fmt-mp3 lame
+  trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only

@@ -41,8 +41,9 @@ TEST_F(Sequencer, PlayWithNothingSelectedPlaysTheWholeListInOrder)
     EXPECT_GE(pump.WaitedMilliseconds(), 1500);
     EXPECT_LE(pump.WaitedMilliseconds(), 2600);
     EXPECT_TRUE(form->Enabled());
-    // A run that starts goes out of sight.
-    EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Minimized);
+    // A run that starts goes out of sight, into the tray.
+    EXPECT_FALSE(form->Visible());
+    EXPECT_TRUE(tray.IconShown());
 
     player.FinishCurrent();
     EXPECT_EQ(Status(), QStringLiteral("Playing File: song2.mp3 (2 of 3)"));

@@ -26,6 +26,8 @@ FormServices FormFixture::Services()
     services.ClockService = &clock;
     services.RandomService = &random;
     services.Mci = &drive;
+    services.Tray = &tray;
+    services.HotKeys = &hotKeys;
     return services;
 }
 

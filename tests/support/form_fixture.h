@@ -2,6 +2,7 @@
 // A main form with test doubles, and small helpers to fill and read its lists.
 
 #include "app/frm_main.h"
+#include "fake_desktop.h"
 #include "fake_dialog_backend.h"
 #include "fake_event_pump.h"
 #include "fake_message_boxes.h"
@@ -56,6 +57,8 @@ protected:
     FakeClock clock;
     FakeRandom random;
     SimulatedCdDrive drive;
+    FakeTrayBackend tray;
+    FakeHotKeySource hotKeys;
     std::unique_ptr<FileRegistry> registry;
     std::unique_ptr<frmMain> form;
 };

@@ -1,5 +1,7 @@
 #include "app/frm_main.h"
 
+#include "desktop/csystray.h"
+#include "desktop/win_hook.h"
 #include "dialogs/common_dialog.h"
 #include "playback/ccd.h"
 #include "playback/player_events.h"
@@ -18,10 +20,15 @@ frmMain::frmMain(const FormServices &services, QObject *parent)
         m_playerEvents = std::make_unique<PlayerEvents>(*this);
         m_services.Player->SetListener(m_playerEvents.get());
     }
+    SetUpTray();
+    WinHook1 = std::make_unique<WinHook>(*this, m_services.HotKeys);
+    WinHook1->StartWatching();
 }
 
 frmMain::~frmMain()
 {
+    WinHook1.reset();
+    cSysTray1.reset();
     if (m_services.Player)
         m_services.Player->SetListener(nullptr);
 }

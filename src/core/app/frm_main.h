@@ -29,6 +29,9 @@ class CCD;
 class CListBox;
 class Clock;
 class CMRU;
+class cSysTray;
+class FileTypePublisher;
+class HotKeySource;
 class MciDevice;
 class MediaPlayer;
 class Mixer;
@@ -40,6 +43,8 @@ class EventPump;
 class Registry;
 class SettingsStore;
 class Shell;
+class TrayBackend;
+class WinHook;
 
 // The services the form reaches the system through. The form owns none of
 // them; each must outlive it. A null service is one the running program does
@@ -57,6 +62,9 @@ struct FormServices
     Mixer *MixerService = nullptr;
     Clock *ClockService = nullptr;
     Random *RandomService = nullptr;
+    TrayBackend *Tray = nullptr;          // the notification area (cSysTray1)
+    HotKeySource *HotKeys = nullptr;      // WinHook1: Ctrl+Alt keys from any program
+    FileTypePublisher *Publisher = nullptr; // the desktop's file-type registry
 };
 
 class frmMain : public Form
@@ -199,6 +207,18 @@ public:
     void DelTrayIconMenu_Click();
     void mnuSendTray_Click();
     void HotKeyMenu_Click();
+    // The tray icon control and its events (desktop/tray_mode.cpp).
+    std::unique_ptr<cSysTray> cSysTray1;
+    void cSysTray1_MouseMove(int Id);
+    void cSysTray1_MouseDown(int Button, int Id);
+    void cSysTray1_MouseDblClick(int Button, int Id);
+    // The hot-key hook: watches from the form's creation to its unloading.
+    std::unique_ptr<WinHook> WinHook1;
+    // A hot key reported by WinHook1: its virtual-key code (desktop/hot_keys.cpp).
+    void WinHook1_HotKey(int KeyCode);
+    // Whether a notification area is there to hold the icon; without one the
+    // window is never hidden, since nothing could bring it back.
+    bool TrayHostAvailable() const;
 
 Q_SIGNALS:
     // Asks the view to show a pop-up menu at the mouse pointer; returns when
@@ -289,4 +309,11 @@ private:
     void PlayFailed(const QString &reason);
     void WaitBeforeMediaItem();
     void SetPlayCaptions(const QString &caption);
+
+    // Tray mode (desktop/tray_mode.cpp).
+    void SetUpTray();
+    // The icon's tip for the current run: the title, and the playing file.
+    QString TrayTipNow() const;
+    // Keeps a shown icon's tip current; trays ask no one before showing it.
+    void RenewTrayTip();
 };

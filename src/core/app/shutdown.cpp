@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 
 #include "app/mod_application.h"
+#include "desktop/win_hook.h"
 #include "desktop/window_hook.h"
 
 bool frmMain::UnloadForm()
@@ -31,6 +32,8 @@ bool frmMain::UnloadForm()
         }
         return false;
     }
+    if (WinHook1)
+        WinHook1->StopWatching();
     MarkUnloaded();
     return true;
 }

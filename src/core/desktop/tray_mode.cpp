@@ -1,19 +1,70 @@
-// Tray mode of the main window. The commands exist so that every menu, key
-// and toolbar entry is routed; they take effect with the tray icon control.
+// Tray mode of the main window: going to the notification area and back, the
+// icon's tips, its menu, and the option that sends the window there when it
+// is minimised.
 
 #include "app/frm_main.h"
 
 #include "app/settings_values.h"
+#include "desktop/csystray.h"
+#include "playlist/path_parser.h"
+#include "services/tray_backend.h"
 
-// Until the tray icon exists, going to the tray would hide the window out of
-// reach; the window minimises the ordinary way instead.
-void frmMain::MinTrayMenu_Click()
+namespace {
+const QString kTipSeparator = QStringLiteral("  -  ");
+
+// The file name with its extension of a queue item; empty for no item.
+QString QueueFileName(const QStringList &queue, int index)
 {
-    SetWindowState(WindowStateKind::Minimized);
+    if (index < 0 || index >= queue.size())
+        return QString();
+    return ParsePathParts_::CutPath(queue.at(index)).File;
+}
+} // namespace
+
+void frmMain::SetUpTray()
+{
+    cSysTray1 = std::make_unique<cSysTray>(m_services.Tray);
+    // The window's stored instance of the control.
+    cSysTray1->ReadProperties(
+        {{QStringLiteral("intray"), false},
+         {QStringLiteral("trayicon"),
+          QVariant::fromValue(TrayPicture{TrayPicture::vbPicTypeIcon, QStringLiteral("Cantorix")})},
+         {QStringLiteral("traytip"), cSysTray::DefaultTip()}});
+    connect(cSysTray1.get(), &cSysTray::MouseMove, this, &frmMain::cSysTray1_MouseMove);
+    connect(cSysTray1.get(), &cSysTray::MouseDown, this, &frmMain::cSysTray1_MouseDown);
+    connect(cSysTray1.get(), &cSysTray::MouseDblClick, this, &frmMain::cSysTray1_MouseDblClick);
+    // A window hidden in a tray that has gone would be out of reach.
+    connect(cSysTray1.get(), &cSysTray::TrayHostLost, this, [this] {
+        if (IsLoaded() && !Visible())
+            Show();
+    });
 }
 
-void frmMain::RestoreTray_Click() {}
-void frmMain::DelTrayIconMenu_Click() {}
+bool frmMain::TrayHostAvailable() const
+{
+    return m_services.Tray && m_services.Tray->Available();
+}
+
+void frmMain::MinTrayMenu_Click()
+{
+    cSysTray1->SetInTray(true);
+    cSysTray1->SetTrayTip(AppTitle() + kTipSeparator + QueueFileName(PlayQueue, QueueIndex));
+    // Hidden, the window also leaves the taskbar and the task switcher.
+    if (TrayHostAvailable())
+        Hide();
+}
+
+void frmMain::RestoreTray_Click()
+{
+    DelTrayIconMenu->Click();
+    Show();
+    BringToFront();
+}
+
+void frmMain::DelTrayIconMenu_Click()
+{
+    cSysTray1->SetInTray(false);
+}
 
 void frmMain::mnuSendTray_Click()
 {
@@ -21,4 +72,40 @@ void frmMain::mnuSendTray_Click()
     // Written at once: the window hook reads it at every minimise.
     WriteSetting(AppTitle(), QStringLiteral("Min Tray"),
                  SettingsValues::FromBool(mnuSendTray->Checked()));
+}
+
+QString frmMain::TrayTipNow() const
+{
+    if (!IsPlaying)
+        return AppTitle();
+    return AppTitle() + kTipSeparator + QueueFileName(PlayQueue, QueueIndex);
+}
+
+void frmMain::RenewTrayTip()
+{
+    if (cSysTray1 && cSysTray1->InTray())
+        cSysTray1->SetTrayTip(TrayTipNow());
+}
+
+void frmMain::cSysTray1_MouseMove(int /*Id*/)
+{
+    cSysTray1->SetTrayTip(TrayTipNow());
+}
+
+void frmMain::cSysTray1_MouseDown(int Button, int /*Id*/)
+{
+    if (Button != 2)
+        return;
+    NextTray->SetEnabled(IsPlaying);
+    PrevTray->SetEnabled(IsPlaying);
+    Q_EMIT popupMenuRequested(TrayMenu);
+}
+
+void frmMain::cSysTray1_MouseDblClick(int Button, int /*Id*/)
+{
+    if (Button != 1)
+        return;
+    Show();
+    BringToFront();
+    cSysTray1->SetInTray(false);
 }

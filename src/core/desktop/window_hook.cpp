@@ -49,7 +49,10 @@ bool MainWndProc(frmMain &form, WindowMessage &message)
         // a value that does not convert counts as true.
         const QString stored = form.ReadSetting(frmMain::AppTitle(), QStringLiteral("Min Tray"),
                                                 SettingsValues::FromBool(true));
-        if (SettingsValues::ToBool(stored).value_or(true) && message.Command == SC_MINIMIZE) {
+        // Without a notification area the window minimises the ordinary way:
+        // hidden, nothing could bring it back.
+        if (SettingsValues::ToBool(stored).value_or(true) && message.Command == SC_MINIMIZE &&
+            form.TrayHostAvailable()) {
             form.MinTrayMenu->Click();
             return true;
         }

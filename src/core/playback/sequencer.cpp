@@ -100,6 +100,7 @@ void frmMain::PlayMenu_Click()
             PauseTray->SetCaption(QStringLiteral("Pa&use"));
         }
         List1_Click();
+        RenewTrayTip();
         return;
     }
 
@@ -165,6 +166,7 @@ void frmMain::SetStatusLine()
     Label2->SetCaption(QStringLiteral("Playing File: ") + file + QStringLiteral(" (") +
                        QString::number(QueueIndex + 1) + QStringLiteral(" of ") +
                        QString::number(PlayQueue.size()) + QLatin1Char(')'));
+    RenewTrayTip();
 }
 
 void frmMain::PlayFailed(const QString &reason)
@@ -175,8 +177,7 @@ void frmMain::PlayFailed(const QString &reason)
         PlayMenu_Click();
     DelTrayIconMenu_Click();
     Show();
-    // Until the run can go to the tray it goes to the taskbar; the user sees
-    // the window again either way.
+    // The user may have minimised it meanwhile; the failure is shown either way.
     if (WindowState() == WindowStateKind::Minimized)
         SetWindowState(WindowStateKind::Normal);
 }
