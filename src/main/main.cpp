@@ -16,6 +16,8 @@
 #include "mixer_pulse.h"
 #include "playlist/file_search.h"
 #include "settings_store_ini.h"
+#include "toolbar_icons.h"
+#include "tray_backend_qt.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -94,6 +96,7 @@ int Main(int argc, char **argv)
     MediaPlayerGst player;
     SystemClock clock;
     SystemRandom random;
+    TrayBackendQt tray([](const QString &) { return ToolbarIcons::WindowIcon(); });
     FormServices services;
     services.Boxes = &boxes;
     services.Pump = &pump;
@@ -105,6 +108,7 @@ int Main(int argc, char **argv)
     services.Player = &player;
     services.ClockService = &clock;
     services.RandomService = &random;
+    services.Tray = &tray;
 
     frmMain form(services);
     LinkForwarder forwarder(form);

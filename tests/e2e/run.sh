@@ -5,9 +5,9 @@
 #   tests/e2e/run.sh <path-to-cantorix> [unittest names, e.g. test_playlist_editing]
 #
 # The run gets its own desktop: Xvfb on a free display (-displayfd), openbox,
-# a private D-Bus session with the accessibility bus, and private HOME,
-# XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR in a
-# temporary folder. Everything it starts runs in a process session of its own
+# a notification area (trayer), a private D-Bus session with the accessibility
+# bus, and private HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME and
+# XDG_RUNTIME_DIR in a temporary folder. Everything it starts runs in a process session of its own
 # and is ended by process id when the run ends, however it ends.
 #
 # Environment (all optional):
@@ -89,6 +89,14 @@ in_session() {
         log "openbox did not start:"; cat "$desk/openbox.log" >&2; return 1
     fi
 
+    # A notification area for the player's icon.
+    trayer --edge top --align right --widthtype request --height 32 --transparent false \
+        --SetDockType true >"$desk/trayer.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    if ! wait_for 10 xdotool search --class '^trayer$'; then
+        log "trayer did not start:"; cat "$desk/trayer.log" >&2; return 1
+    fi
+
     # A sound server with a sink that writes to a pipe: the player finds a
     # master volume, and sound goes nowhere. Not module-null-sink, which
     # stalls at the start of every stream.
@@ -145,11 +153,11 @@ if [[ ! -f "$BIN" || ! -x "$BIN" ]]; then
     exit 2
 fi
 missing=()
-for tool in Xvfb openbox xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl sox "$PYTHON"; do
+for tool in Xvfb openbox trayer xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl sox "$PYTHON"; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if ((${#missing[@]})) || ! "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-    log "missing tools: ${missing[*]:-} (need xvfb openbox xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils sox)"
+    log "missing tools: ${missing[*]:-} (need xvfb openbox trayer xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils sox)"
     summary 0 1 0
     exit 2
 fi

@@ -3,9 +3,10 @@
 Real sound files (tones made with sox) play through GStreamer to the run's
 sound server, whose sink "cantorix_null" writes to a pipe. Before each item
 the player waits 1.5 to 2.5 s, so a run of three 1 s items takes about ten
-seconds. A run that starts minimises the window; the status line (Label2) and
-the File menu are read through accessibility all the same, and the window is
-restored where keys or the mouse need it. The volume is read back from the
+seconds. A run that starts sends the window to the notification area; the
+status line (Label2) and the File menu are read through accessibility all the
+same, and the window is restored from its tray icon where keys or the mouse
+need it. The volume is read back from the
 sound server with pactl.
 """
 
@@ -77,7 +78,7 @@ class PlayingTests(E2ETestCase):
         before_last = [caption for text, caption in seen[: [t for t, _ in seen].index(last_item)]]
         self.assertEqual(set(before_last), {"Stop"}, "the Play item during the run")
         self.assertEqual(seen[-1], (HALTED, "Play"))
-        self.assertFalse(program.visible, "a run that starts minimises the window")
+        self.assertFalse(program.visible, "a run that starts goes to the tray")
 
     def test_pause_holds_the_item_resume_goes_on_and_seek_next_wraps(self):
         seconds = 3
@@ -87,7 +88,8 @@ class PlayingTests(E2ETestCase):
         self.expect_status(program, playing(names[0], 1, 3))
         self.assertEventually(lambda: self.our_streams(program), [False], "our stream, corked?")
 
-        program.key("alt+p")  # restores the minimised window first
+        program.restore_from_tray()
+        program.key("alt+p")
         self.assertEventually(lambda: self.pause_caption(program), "Resume\tAlt + R",
                               "the Pause item while paused")
         self.assertEventually(lambda: self.our_streams(program), [True], "our stream, corked?")
@@ -147,7 +149,7 @@ class PlayingTests(E2ETestCase):
         program = self.start_with_tones(["Fine.wav"], extra=[noise, fine])
         program.key("ctrl+p")
         self.expect_status(program, playing("Fine.wav", 1, 3))
-        self.assertFalse(program.visible, "a run that starts minimises the window")
+        self.assertFalse(program.visible, "a run that starts goes to the tray")
 
         box = program.wait_message_box(timeout=RUN_TIMEOUT)
         self.assertEqual((box.title, box.buttons), ("Cantorix", ["OK"]))

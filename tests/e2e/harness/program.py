@@ -201,6 +201,31 @@ class Program:
         """Whether the main window is mapped (neither minimised nor hidden)."""
         return self.window_id in xinput.visible_windows(pid=self.proc.pid)
 
+    def tray_icon_id(self):
+        """The window of the program's icon in the notification area, or None:
+        a small mapped window of the program that is not its main window."""
+        self.check_running()
+        for window in xinput.visible_windows(pid=self.proc.pid):
+            if window == self.window_id:
+                continue
+            _, _, width, height = xinput.window_geometry(window)
+            if width <= 64 and height <= 64:
+                return window
+        return None
+
+    def wait_tray_icon(self, timeout=DEFAULT_TIMEOUT):
+        return wait_until(self.tray_icon_id, timeout, what=f"the tray icon of {self}")
+
+    def click_tray_icon(self, button=1, repeat=1):
+        """Click the middle of the tray icon with the real mouse."""
+        x, y, width, height = xinput.window_geometry(self.wait_tray_icon())
+        xinput.click(x + width // 2, y + height // 2, button=button, repeat=repeat)
+
+    def restore_from_tray(self):
+        """Bring the window back from the tray with a double click on its icon."""
+        self.click_tray_icon(repeat=2)
+        wait_until(lambda: self.visible, what=f"the window of {self} back from the tray")
+
     @property
     def active(self):
         """Whether the main window has the focus."""

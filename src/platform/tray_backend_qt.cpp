@@ -1,0 +1,125 @@
+#include "tray_backend_qt.h"
+
+#include <QSystemTrayIcon>
+
+#include <utility>
+#include <vector>
+
+namespace {
+// The desktop shows the text before the record's NUL.
+QString VisibleTip(const QString &field)
+{
+    const qsizetype nul = field.indexOf(QChar(u'\0'));
+    return nul < 0 ? field : field.left(nul);
+}
+} // namespace
+
+TrayBackendQt::TrayBackendQt(std::function<QIcon(const QString &)> iconFor, QObject *parent)
+    : QObject(parent), m_iconFor(std::move(iconFor))
+{
+    m_hostWatch.setInterval(2000);
+    connect(&m_hostWatch, &QTimer::timeout, this, &TrayBackendQt::WatchHost);
+}
+
+TrayBackendQt::~TrayBackendQt() = default;
+
+bool TrayBackendQt::Available() const
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TrayBackendQt::IconShown() const
+{
+    return m_icon && m_icon->isVisible();
+}
+
+QString TrayBackendQt::ShownTip() const
+{
+    return IconShown() ? m_icon->toolTip() : QString();
+}
+
+bool TrayBackendQt::Shell_NotifyIcon(uint32_t message, const NotifyIconData &data)
+{
+    switch (message) {
+    case NotifyIcon::NIM_ADD:
+        if (IconShown())
+            return false;
+        if (!m_icon) {
+            m_icon = std::make_unique<QSystemTrayIcon>();
+            connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+                    [this](QSystemTrayIcon::ActivationReason reason) {
+                        switch (reason) {
+                        case QSystemTrayIcon::Context:
+                            Deliver({516, 517});
+                            break;
+                        case QSystemTrayIcon::Trigger:
+                            Deliver({513, 514});
+                            break;
+                        case QSystemTrayIcon::DoubleClick:
+                            Deliver({515});
+                            break;
+                        default:
+                            break;
+                        }
+                    });
+        }
+        m_icon->setIcon(QIcon());
+        m_icon->setToolTip(QString());
+        m_id = data.uID;
+        Apply(data);
+        m_icon->show();
+        m_hostSeen = Available();
+        m_hostWatch.start();
+        return m_hostSeen;
+    case NotifyIcon::NIM_MODIFY:
+        if (!IconShown() || data.uID != m_id)
+            return false;
+        Apply(data);
+        return true;
+    case NotifyIcon::NIM_DELETE:
+        m_hostWatch.stop();
+        if (!IconShown() || data.uID != m_id)
+            return false;
+        m_icon->hide();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TrayBackendQt::Apply(const NotifyIconData &data)
+{
+    if ((data.uFlags & NotifyIcon::NIF_ICON) && m_iconFor)
+        m_icon->setIcon(m_iconFor(data.hIcon));
+    if (data.uFlags & NotifyIcon::NIF_TIP)
+        m_icon->setToolTip(VisibleTip(data.szTip));
+    if (data.uFlags & NotifyIcon::NIF_MESSAGE)
+        m_callbackMessage = data.uCallbackMessage;
+}
+
+void TrayBackendQt::Deliver(std::initializer_list<intptr_t> codes)
+{
+    // Out of the tray's mouse event first: a listener's pop-up menu then
+    // gets the pointer to itself.
+    const std::vector<intptr_t> sequence(codes);
+    QMetaObject::invokeMethod(
+        this,
+        [this, sequence] {
+            for (intptr_t code : sequence) {
+                if (!m_listener || !IconShown())
+                    return;
+                m_listener->TrayMessage(m_callbackMessage, m_id, code);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TrayBackendQt::WatchHost()
+{
+    const bool available = Available();
+    if (available == m_hostSeen)
+        return;
+    m_hostSeen = available;
+    if (m_listener)
+        m_listener->TrayHostChanged(available);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// TrayBackendQt: the notification area through QSystemTrayIcon (the
+// freedesktop tray on X11, or a StatusNotifierItem where the desktop has a
+// watcher for them).
+//
+// Activations become the callback codes a tray sends for the mouse: a right
+// click 516 then 517, a left click 513 then 514, a double click 515. They are
+// delivered from the event loop, after the tray's own mouse event has
+// finished, so a listener may run a pop-up menu's loop. Trays here send no
+// mouse-move.
+//
+// While the icon is shown the backend looks every 2 s whether the tray is
+// still there, and tells the listener when it goes or comes; nothing runs
+// while no icon is shown. Main thread only.
+
+#include "services/tray_backend.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+
+class TrayBackendQt : public QObject, public TrayBackend
+{
+    Q_OBJECT
+public:
+    // iconFor draws one of the program's icons by the name a record carries.
+    explicit TrayBackendQt(std::function<QIcon(const QString &)> iconFor,
+                           QObject *parent = nullptr);
+    ~TrayBackendQt() override;
+
+    void SetListener(Listener *listener) override { m_listener = listener; }
+    Listener *CurrentListener() const override { return m_listener; }
+    bool Shell_NotifyIcon(uint32_t message, const NotifyIconData &data) override;
+    bool Available() const override;
+
+    // The tip the desktop shows now; empty without an icon.
+    QString ShownTip() const;
+    bool IconShown() const;
+
+private:
+    void Apply(const NotifyIconData &data);
+    void Deliver(std::initializer_list<intptr_t> codes);
+    void WatchHost();
+
+    std::function<QIcon(const QString &)> m_iconFor;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    Listener *m_listener = nullptr;
+    uint32_t m_callbackMessage = 0;
+    uint32_t m_id = 0;
+    QTimer m_hostWatch;
+    bool m_hostSeen = false;
+};
