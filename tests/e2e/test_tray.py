@@ -7,6 +7,7 @@ accessibility (Qt shows it as a "tool tip"); its menu is driven with the keys
 a user would press once it is open.
 """
 
+import subprocess
 import time
 
 from harness import E2ETestCase, xinput
@@ -61,3 +62,40 @@ class TrayTests(E2ETestCase):
         self.assertEventually(lambda: self.in_tray(program), (True, False),
                               "(window visible, icon shown) after a double click")
         program.key("ctrl+p")
+
+    def test_without_a_notification_area_the_window_stays_within_reach(self):
+        program = self.start_with_tones("One.wav", "Two.wav")
+        program.key("F2")
+        self.assertEventually(lambda: self.in_tray(program), (False, True),
+                              "(window visible, icon shown) after F2")
+
+        # The notification area goes away: the window comes back by itself.
+        stop_tray_host()
+        self.addCleanup(start_tray_host)
+        self.assertEventually(lambda: program.visible, True,
+                              "the window once the notification area has gone")
+
+        # With none there, a run that starts leaves the window where it is.
+        program.key("ctrl+p")
+        self.assertEventually(lambda: program.menus.caption("&File", "&Play", "&Stop"),
+                              "Stop", "the Play item once the run started")
+        time.sleep(3)  # past the pause before the first item, when a run goes to the tray
+        self.assertTrue(program.visible)
+        program.key("ctrl+p")
+
+
+def stop_tray_host():
+    subprocess.run(["pkill", "-x", "trayer"], check=False)
+    wait_until(lambda: not xinput.visible_windows(class_name="^trayer$"),
+               what="the notification area to go")
+
+
+def start_tray_host():
+    """Another notification area, as the desktop's run script starts it; the
+    run's clean-up ends it with the rest of the session."""
+    subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                      "--height", "32", "--transparent", "false", "--SetDockType", "true"],
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+    wait_until(lambda: xinput.visible_windows(class_name="^trayer$"),
+               what="the notification area to come back")
