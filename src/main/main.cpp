@@ -5,15 +5,18 @@
 
 #include "app/frm_main.h"
 #include "clock_random.h"
+#include "desktop/media_controls.h"
 #include "dialog_backend_qt.h"
 #include "event_pump_qt.h"
 #include "file_registry.h"
+#include "file_type_publisher_xdg.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
 #include "mci_cdio.h"
 #include "media_player_gst.h"
 #include "message_boxes_qt.h"
 #include "mixer_pulse.h"
+#include "mpris_service.h"
 #include "playlist/file_search.h"
 #include "settings_store_ini.h"
 #include "toolbar_icons.h"
@@ -90,6 +93,7 @@ int Main(int argc, char **argv)
     EventPumpQt pump;
     SettingsStoreIni settings(SettingsStoreIni::DefaultFolder());
     FileRegistry registry(FileRegistry::DefaultFolder());
+    FileTypePublisherXdg publisher;
     DialogBackendQt dialogs;
     MciCdio cdDrive;
     MixerPulse mixer;
@@ -109,6 +113,7 @@ int Main(int argc, char **argv)
     services.ClockService = &clock;
     services.RandomService = &random;
     services.Tray = &tray;
+    services.Publisher = &publisher;
 
     frmMain form(services);
     LinkForwarder forwarder(form);
@@ -121,6 +126,11 @@ int Main(int argc, char **argv)
     if (!form.IsLoaded())
         return 0;
     forwarder.SetReady();
+    // The desktop's media keys and sound menu: declared after the form, so
+    // they go before it.
+    MediaControls mediaControls(form);
+    MprisService mpris(mediaControls);
+    mpris.Start();
     return QApplication::exec();
 }
 

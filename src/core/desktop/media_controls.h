@@ -1,0 +1,103 @@
+#pragma once
+// MediaControls: the player as the desktop's media controls see it (media
+// keys, the sound menu, command-line remotes). It holds no state of its own:
+// every command is the Click() of a menu-bar item, so it runs the very
+// handler the menus run, and every property is read back from the form's
+// controls, where the run's state lives (captions and check marks).
+//
+// A run is active while PlayMenu does not read "&Play"; it is paused while
+// PauseMenu reads the paused caption. IsPlaying is not used for either: it is
+// false for a moment at every change of item, which a remote must not see as
+// a stop.
+//
+// changed() announces that some property may have changed. It is queued and
+// coalesced: any number of control changes in one pass of the event loop give
+// one changed(), emitted once control is back in the loop, so readers see the
+// state the handlers left behind, not one of their intermediate steps.
+//
+// Main thread only. The form is not owned and must outlive this object.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class frmMain;
+
+// The current item as a media-control client sees it.
+struct MediaTrack
+{
+    QString TrackId; // a D-Bus object path; NoTrack() when no run is active
+    QString Url;     // file:// URL of the item; empty when idle or not an absolute path
+    QString Title;   // the item's file name as the list shows it; empty when idle
+
+    bool operator==(const MediaTrack &) const = default;
+};
+
+// Every property that can change while the program runs, read at one moment.
+struct MediaSnapshot
+{
+    QString PlaybackStatus; // "Playing", "Paused" or "Stopped"
+    MediaTrack Track;
+    double Volume = 0.0;    // the slider's position, 0 to 1
+    QString LoopStatus;     // "Playlist" or "None"
+    bool Shuffle = false;   // random order
+    bool CanGoNext = false; // Next and Previous change the item
+    bool CanGoPrevious = false;
+    bool CanPlay = false; // Play would start or resume something
+    bool CanPause = false;
+
+    bool operator==(const MediaSnapshot &) const = default;
+};
+
+class MediaControls : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MediaControls(frmMain &form, QObject *parent = nullptr);
+
+    // Idle: the Play command; paused: Resume; playing: nothing.
+    void Play();
+    // Playing and not paused: Pause; otherwise nothing.
+    void Pause();
+    // Idle: the Play command; otherwise Pause/Resume.
+    void PlayPause();
+    // A run is active: the Play/Stop toggle stops it; otherwise nothing.
+    void Stop();
+    // Seek Next and Seek Previous; their handlers ignore them without a run.
+    void Next();
+    void Previous();
+    // Brings the window back from the tray.
+    void Raise();
+    // The Exit command, with the questions closing the window asks.
+    void Quit();
+
+    MediaSnapshot Snapshot() const;
+
+    // Moves the slider to volume (clamped to 0..1, rounded to the slider's
+    // steps); the slider's handling then sets the master volume. Ignored
+    // while the slider is disabled (no mixer) or when volume is not a number.
+    void SetVolume(double volume);
+    // "Playlist" and "None" set the Loop option. "Track" is ignored: the
+    // player repeats whole runs, never a single item. Anything else is ignored.
+    void SetLoopStatus(const QString &status);
+    void SetShuffle(bool shuffle);
+
+    // Fixed facts about the player.
+    static QString Identity();
+    static QString DesktopEntry();
+    static QStringList SupportedUriSchemes();
+    static QStringList SupportedMimeTypes();
+    // The track id that stands for "no current item".
+    static QString NoTrack();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool RunActive() const;
+    bool Paused() const;
+    void ScheduleChanged();
+
+    frmMain &m_form;
+    bool m_changePending = false;
+};

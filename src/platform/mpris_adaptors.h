@@ -1,0 +1,115 @@
+#pragma once
+// The two D-Bus interfaces of the MPRIS object, as Qt D-Bus adaptors over
+// MediaControls: org.mpris.MediaPlayer2 (the application) and
+// org.mpris.MediaPlayer2.Player (playback). Properties are read from the
+// controls at each request. Commands are queued: each runs from the event
+// loop after the call's reply has gone out (see MprisService).
+//
+// Each adaptor is owned by the object it is exported on. Main thread only;
+// the controls must outlive both.
+
+#include "desktop/media_controls.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The Metadata map of a track: mpris:trackid as an object path, and
+// xesam:url and xesam:title when the track has them.
+QVariantMap MprisMetadata(const MediaTrack &track);
+
+class MprisRootAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ CanQuit)
+    Q_PROPERTY(bool CanRaise READ CanRaise)
+    Q_PROPERTY(bool HasTrackList READ HasTrackList)
+    Q_PROPERTY(QString Identity READ Identity)
+    Q_PROPERTY(QString DesktopEntry READ DesktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
+
+public:
+    MprisRootAdaptor(MediaControls &controls, QObject *parent);
+
+    bool CanQuit() const { return true; }
+    bool CanRaise() const { return true; }
+    bool HasTrackList() const { return false; }
+    QString Identity() const { return MediaControls::Identity(); }
+    QString DesktopEntry() const { return MediaControls::DesktopEntry(); }
+    QStringList SupportedUriSchemes() const { return MediaControls::SupportedUriSchemes(); }
+    QStringList SupportedMimeTypes() const { return MediaControls::SupportedMimeTypes(); }
+
+public Q_SLOTS:
+    void Raise();
+    void Quit();
+
+private:
+    MediaControls &m_controls;
+};
+
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ PlaybackStatus)
+    Q_PROPERTY(QString LoopStatus READ LoopStatus WRITE SetLoopStatus)
+    Q_PROPERTY(double Rate READ Rate WRITE SetRate)
+    Q_PROPERTY(bool Shuffle READ Shuffle WRITE SetShuffle)
+    Q_PROPERTY(QVariantMap Metadata READ Metadata)
+    Q_PROPERTY(double Volume READ Volume WRITE SetVolume)
+    Q_PROPERTY(qlonglong Position READ Position)
+    Q_PROPERTY(double MinimumRate READ Rate)
+    Q_PROPERTY(double MaximumRate READ Rate)
+    Q_PROPERTY(bool CanGoNext READ CanGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ CanGoPrevious)
+    Q_PROPERTY(bool CanPlay READ CanPlay)
+    Q_PROPERTY(bool CanPause READ CanPause)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
+    Q_PROPERTY(bool CanControl READ CanControl)
+
+public:
+    MprisPlayerAdaptor(MediaControls &controls, QObject *parent);
+
+    QString PlaybackStatus() const { return m_controls.Snapshot().PlaybackStatus; }
+    QString LoopStatus() const { return m_controls.Snapshot().LoopStatus; }
+    void SetLoopStatus(const QString &status) { m_controls.SetLoopStatus(status); }
+    // Items play at their own speed only; a rate written is ignored.
+    double Rate() const { return 1.0; }
+    void SetRate(double) {}
+    bool Shuffle() const { return m_controls.Snapshot().Shuffle; }
+    void SetShuffle(bool shuffle) { m_controls.SetShuffle(shuffle); }
+    QVariantMap Metadata() const { return MprisMetadata(m_controls.Snapshot().Track); }
+    double Volume() const { return m_controls.Snapshot().Volume; }
+    void SetVolume(double volume) { m_controls.SetVolume(volume); }
+    // Nothing seeks within an item, so the position is not tracked.
+    qlonglong Position() const { return 0; }
+    bool CanGoNext() const { return m_controls.Snapshot().CanGoNext; }
+    bool CanGoPrevious() const { return m_controls.Snapshot().CanGoPrevious; }
+    bool CanPlay() const { return m_controls.Snapshot().CanPlay; }
+    bool CanPause() const { return m_controls.Snapshot().CanPause; }
+    bool CanSeek() const { return false; }
+    bool CanControl() const { return true; }
+
+public Q_SLOTS:
+    void Next();
+    void Previous();
+    void Pause();
+    void PlayPause();
+    void Stop();
+    void Play();
+    // Present because the interface has them; they do nothing (CanSeek is false).
+    void Seek(qlonglong offset);
+    void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
+    void OpenUri(const QString &uri);
+
+Q_SIGNALS:
+    // Part of the interface; never sent, as nothing seeks.
+    void Seeked(qlonglong position);
+
+private:
+    MediaControls &m_controls;
+};

@@ -1,0 +1,327 @@
+// The MPRIS interface on a private D-Bus session bus, driven the way the
+// desktop drives it: playerctl and gdbus as separate processes.
+
+#include "desktop/media_controls.h"
+#include "form_fixture.h"
+#include "mpris_service.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString kBusName = QStringLiteral("org.mpris.MediaPlayer2.cantorix");
+
+QStringList Songs(int count)
+{
+    QStringList paths;
+    for (int i = 1; i <= count; ++i)
+        paths << QStringLiteral("/music/song%1.mp3").arg(i);
+    return paths;
+}
+
+// Spins the event loop until done() holds, for at most five seconds.
+bool Eventually(const std::function<bool()> &done)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The PropertiesChanged signals a client on the bus receives.
+class PropertiesLog : public QObject
+{
+    Q_OBJECT
+public:
+    struct Entry
+    {
+        QString Interface;
+        QVariantMap Changed;
+        QStringList Invalidated;
+    };
+    std::vector<Entry> Entries;
+
+public Q_SLOTS:
+    void PropertiesChanged(const QString &interface, const QVariantMap &changed,
+                           const QStringList &invalidated)
+    {
+        Entries.push_back({interface, changed, invalidated});
+    }
+};
+
+class Mpris : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        Load();
+        StartBus();
+        ASSERT_FALSE(m_address.isEmpty());
+        m_bus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(m_address, QStringLiteral("mpris-test-player")));
+        ASSERT_TRUE(m_bus->isConnected());
+        controls = std::make_unique<MediaControls>(*form);
+        service = std::make_unique<MprisService>(*controls, *m_bus);
+        ASSERT_TRUE(service->Start());
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        controls.reset();
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("mpris-test-player"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("mpris-test-client"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("mpris-test-second"));
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+        m_daemon.waitForFinished(3000);
+    }
+
+    void StartBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon did not start";
+        QByteArray out;
+        const QDeadlineTimer deadline(5000);
+        while (!out.contains('\n') && !deadline.hasExpired()) {
+            m_daemon.waitForReadyRead(100);
+            out += m_daemon.readAllStandardOutput();
+        }
+        m_address = QString::fromUtf8(out.left(out.indexOf('\n'))).trimmed();
+    }
+
+    QDBusConnection Connect(const QString &name) const
+    {
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+    struct Result
+    {
+        int ExitCode = -1;
+        QString Out;
+    };
+    // Runs a client program on the private bus while the event loop serves it.
+    Result Client(const QString &program, const QStringList &arguments)
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        child.setProcessEnvironment(environment);
+        QEventLoop loop;
+        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        child.start(program, arguments);
+        if (child.state() != QProcess::NotRunning)
+            loop.exec();
+        if (child.state() != QProcess::NotRunning) {
+            ADD_FAILURE() << program.toStdString() << " did not finish";
+            child.kill();
+            child.waitForFinished(3000);
+            return {};
+        }
+        Result result;
+        result.ExitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        result.Out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        return result;
+    }
+    Result Playerctl(const QStringList &arguments)
+    {
+        return Client(QStringLiteral("playerctl"),
+                      QStringList{QStringLiteral("-p"), QStringLiteral("cantorix")} + arguments);
+    }
+    QString Status() { return Playerctl({QStringLiteral("status")}).Out; }
+
+    std::unique_ptr<MediaControls> controls;
+    std::unique_ptr<MprisService> service;
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    std::unique_ptr<QDBusConnection> m_bus;
+};
+
+TEST_F(Mpris, PlayerctlStartsPausesSeeksAndStopsTheRun)
+{
+    Fill(Songs(3));
+    EXPECT_EQ(Status(), QStringLiteral("Stopped"));
+
+    EXPECT_EQ(Playerctl({QStringLiteral("play")}).ExitCode, 0);
+    ASSERT_TRUE(
+        Eventually([&] { return player.CurrentState() == FakeMediaPlayer::State::Playing; }));
+    EXPECT_EQ(player.CurrentFile(), QStringLiteral("/music/song1.mp3"));
+    EXPECT_EQ(Status(), QStringLiteral("Playing"));
+    EXPECT_EQ(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:title")}).Out,
+              QStringLiteral("song1.mp3"));
+    EXPECT_EQ(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:url")}).Out,
+              QStringLiteral("file:///music/song1.mp3"));
+
+    Playerctl({QStringLiteral("next")});
+    EXPECT_TRUE(
+        Eventually([&] { return player.CurrentFile() == QStringLiteral("/music/song2.mp3"); }));
+
+    Playerctl({QStringLiteral("play-pause")});
+    EXPECT_TRUE(
+        Eventually([&] { return player.CurrentState() == FakeMediaPlayer::State::Paused; }));
+    EXPECT_EQ(Status(), QStringLiteral("Paused"));
+    Playerctl({QStringLiteral("play")});
+    EXPECT_TRUE(
+        Eventually([&] { return player.CurrentState() == FakeMediaPlayer::State::Playing; }));
+
+    Playerctl({QStringLiteral("stop")});
+    EXPECT_TRUE(
+        Eventually([&] { return player.CurrentState() == FakeMediaPlayer::State::Stopped; }));
+    EXPECT_EQ(Status(), QStringLiteral("Stopped"));
+    EXPECT_EQ(form->Label2->Caption(), QStringLiteral("Playlist Halted."));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(Mpris, PlayerctlReadsAndWritesVolumeLoopAndShuffle)
+{
+    form->Slider1->SetValue(30);
+    EXPECT_DOUBLE_EQ(Playerctl({QStringLiteral("volume")}).Out.toDouble(), 0.3);
+    EXPECT_EQ(Playerctl({QStringLiteral("volume"), QStringLiteral("0.5")}).ExitCode, 0);
+    EXPECT_EQ(form->Slider1->Value(), 50);
+    EXPECT_EQ(form->Label1->Caption(), QStringLiteral("50"));
+
+    Playerctl({QStringLiteral("loop"), QStringLiteral("Playlist")});
+    EXPECT_TRUE(form->LoopMenu->Checked());
+    EXPECT_EQ(Playerctl({QStringLiteral("loop")}).Out, QStringLiteral("Playlist"));
+    Playerctl({QStringLiteral("shuffle"), QStringLiteral("On")});
+    EXPECT_TRUE(form->mnuRandomPlay->Checked());
+    EXPECT_EQ(Playerctl({QStringLiteral("shuffle")}).Out, QStringLiteral("On"));
+}
+
+TEST_F(Mpris, TheRootInterfaceNamesThePlayerAndRaisesItsWindow)
+{
+    const Result all =
+        Client(QStringLiteral("gdbus"),
+               {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                kBusName, QStringLiteral("--object-path"), kPath, QStringLiteral("--method"),
+                QStringLiteral("org.freedesktop.DBus.Properties.GetAll"),
+                QStringLiteral("org.mpris.MediaPlayer2")});
+    EXPECT_TRUE(all.Out.contains(QLatin1String("'Identity': <'Cantorix'>")))
+        << all.Out.toStdString();
+    EXPECT_TRUE(all.Out.contains(QLatin1String("'DesktopEntry': <'cantorix'>")))
+        << all.Out.toStdString();
+    EXPECT_TRUE(all.Out.contains(QLatin1String("'audio/mpeg'"))) << all.Out.toStdString();
+
+    Fill(Songs(2));
+    form->PlayMenu->Click();
+    ASSERT_FALSE(form->Visible());
+    Client(QStringLiteral("gdbus"),
+           {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"), kBusName,
+            QStringLiteral("--object-path"), kPath, QStringLiteral("--method"),
+            QStringLiteral("org.mpris.MediaPlayer2.Raise")});
+    EXPECT_TRUE(Eventually([&] { return form->Visible(); }));
+}
+
+TEST_F(Mpris, ARunStartedFromTheMenuIsAnnouncedInOneSignal)
+{
+    QDBusConnection client = Connect(QStringLiteral("mpris-test-client"));
+    PropertiesLog log;
+    ASSERT_TRUE(client.connect(service->ServiceName(), kPath,
+                               QStringLiteral("org.freedesktop.DBus.Properties"),
+                               QStringLiteral("PropertiesChanged"), &log,
+                               SLOT(PropertiesChanged(QString, QVariantMap, QStringList))));
+    Fill(Songs(2));
+    form->PlayMenu->Click();
+
+    const auto started = [&]() -> const PropertiesLog::Entry * {
+        for (const PropertiesLog::Entry &entry : log.Entries) {
+            if (entry.Changed.value(QStringLiteral("PlaybackStatus")) == QStringLiteral("Playing"))
+                return &entry;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(Eventually([&] { return started() != nullptr; }));
+    const PropertiesLog::Entry &entry = *started();
+    EXPECT_EQ(entry.Interface, QStringLiteral("org.mpris.MediaPlayer2.Player"));
+    EXPECT_TRUE(entry.Invalidated.isEmpty());
+    EXPECT_EQ(entry.Changed.value(QStringLiteral("CanPause")), QVariant(true));
+    const QVariantMap metadata =
+        qdbus_cast<QVariantMap>(entry.Changed.value(QStringLiteral("Metadata")));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(),
+              QStringLiteral("song1.mp3"));
+    EXPECT_EQ(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/org/cantorix/Track/0"));
+}
+
+TEST_F(Mpris, ASecondPlayerTakesAnInstanceName)
+{
+    const QDBusConnection second = Connect(QStringLiteral("mpris-test-second"));
+    MprisService other(*controls, second);
+    ASSERT_TRUE(other.Start());
+    const QString expected = kBusName + QStringLiteral(".instance") +
+                             QString::number(QCoreApplication::applicationPid());
+    EXPECT_EQ(other.ServiceName(), expected);
+    EXPECT_EQ(service->ServiceName(), kBusName);
+    EXPECT_TRUE(
+        Connect(QStringLiteral("mpris-test-client")).interface()->isServiceRegistered(expected));
+}
+
+// What a function writes to standard error.
+QByteArray StandardErrorOf(const std::function<void()> &action)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "cannot capture";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    action();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+class MprisWithoutBus : public FormFixture
+{
+};
+
+TEST_F(MprisWithoutBus, StartFailsAndSaysSoOnce)
+{
+    Load();
+    MediaControls mediaControls(*form);
+    const QDBusConnection none = QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/cantorix-bus"), QStringLiteral("mpris-test-none"));
+    ASSERT_FALSE(none.isConnected());
+    MprisService offline(mediaControls, none);
+    bool first = true;
+    bool second = true;
+    const QByteArray said = StandardErrorOf([&] {
+        first = offline.Start();
+        second = offline.Start();
+    });
+    QDBusConnection::disconnectFromBus(QStringLiteral("mpris-test-none"));
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("MPRIS")) << said.toStdString();
+}
+
+} // namespace
+
+#include "test_mpris.moc"
