@@ -10,6 +10,7 @@
 #include "event_pump_qt.h"
 #include "file_registry.h"
 #include "file_type_publisher_xdg.h"
+#include "hot_key_source_x11.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
 #include "mci_cdio.h"
@@ -101,6 +102,7 @@ int Main(int argc, char **argv)
     SystemClock clock;
     SystemRandom random;
     TrayBackendQt tray([](const QString &) { return ToolbarIcons::WindowIcon(); });
+    HotKeySourceX11 hotKeys;
     FormServices services;
     services.Boxes = &boxes;
     services.Pump = &pump;
@@ -114,6 +116,7 @@ int Main(int argc, char **argv)
     services.RandomService = &random;
     services.Tray = &tray;
     services.Publisher = &publisher;
+    services.HotKeys = &hotKeys;
 
     frmMain form(services);
     LinkForwarder forwarder(form);

@@ -11,12 +11,18 @@ public:
     {
     public:
         virtual ~Listener() = default;
+        // One press at a time, on the main thread; presses that come while
+        // this runs (in a nested event loop) wait until it returns.
         virtual void HotKey(int virtualKeyCode) = 0;
     };
 
     virtual ~HotKeySource() = default;
+    // Not owned; may be null.
     virtual void SetListener(Listener *listener) = 0;
-    // Starts watching the given keys; returns the codes that could be taken.
+    // Starts watching the given keys, replacing any set watched before;
+    // returns the codes that could be taken (empty when hot keys are not
+    // possible here at all).
     virtual std::vector<int> Start(const std::vector<int> &virtualKeyCodes) = 0;
+    // Releases the keys; no notification arrives after it.
     virtual void Stop() = 0;
 };
