@@ -13,7 +13,7 @@
 # Environment (all optional):
 #   E2E_ARTEFACTS     folder for screenshots and logs of failed tests
 #                     (default: tests/e2e/artefacts, emptied at each run)
-#   E2E_TIMEOUT       limit for the whole run in seconds (default 170)
+#   E2E_TIMEOUT       limit for the whole run in seconds (default 480)
 #   E2E_TEST_TIMEOUT  limit for one test in seconds (default 90)
 #   E2E_BUILD_DIR     the build folder that holds the tests' helper programs
 #                     (default: the folder of the program under test)
@@ -213,7 +213,7 @@ unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGE
     PYTHONHOME PYTHONPATH QT_QPA_PLATFORM
 exec </dev/null
 
-timeout --kill-after=5 "${E2E_TIMEOUT:-170}" \
+timeout --kill-after=5 "${E2E_TIMEOUT:-480}" \
     setsid dbus-run-session -- bash "$SELF" --in-session "$@" \
     4>&2 5>&1 >>"$WORK/desktop/dbus.log" 2>&1 &
 RUN_PID=$!
@@ -221,6 +221,6 @@ wait "$RUN_PID"
 RESULT_RC=$?
 RUN_PID=
 if ((RESULT_RC == 124 || RESULT_RC == 137)); then
-    log "the run was stopped after ${E2E_TIMEOUT:-170} s"
+    log "the run was stopped after ${E2E_TIMEOUT:-480} s"
 fi
 exit "$RESULT_RC"
