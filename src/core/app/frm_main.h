@@ -62,8 +62,8 @@ struct FormServices
     Mixer *MixerService = nullptr;
     Clock *ClockService = nullptr;
     Random *RandomService = nullptr;
-    TrayBackend *Tray = nullptr;          // the notification area (cSysTray1)
-    HotKeySource *HotKeys = nullptr;      // WinHook1: Ctrl+Alt keys from any program
+    TrayBackend *Tray = nullptr;            // the notification area (cSysTray1)
+    HotKeySource *HotKeys = nullptr;        // WinHook1: Ctrl+Alt keys from any program
     FileTypePublisher *Publisher = nullptr; // the desktop's file-type registry
 };
 
