@@ -36,6 +36,7 @@ class MciDevice;
 class MediaPlayer;
 class Mixer;
 class PlayerEvents;
+class Pictures;
 class Random;
 class clsCommonDialog;
 class DialogBackend;
@@ -65,6 +66,7 @@ struct FormServices
     TrayBackend *Tray = nullptr;            // the notification area (cSysTray1)
     HotKeySource *HotKeys = nullptr;        // WinHook1: Ctrl+Alt keys from any program
     FileTypePublisher *Publisher = nullptr; // the desktop's file-type registry
+    Pictures *PicturesService = nullptr;    // background pictures and text widths
 };
 
 class frmMain : public Form
