@@ -21,7 +21,7 @@ CANTORIX_TEST_PACKAGES=(
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi procps util-linux coreutils
   pulseaudio pulseaudio-utils gstreamer1.0-tools sox libsox-fmt-mp3 lame
-  trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin
+  trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin appstream
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only

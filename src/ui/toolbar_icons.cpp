@@ -129,19 +129,24 @@ QIcon Icon(const QString &key)
     return {};
 }
 
+void PaintWindowIcon(QPainter &p)
+{
+    // Keep data/icons/cantorix.svg in step with this drawing.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x5f, 0xa8));
+    p.drawEllipse(QPointF(12, 12), 11, 11);
+    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QPointF stem[] = {{13, 15.5}, {13, 5.5}, {17.5, 8}};
+    p.drawPolyline(stem, 3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(10.3, 16), 3.2, 2.4);
+}
+
 QIcon WindowIcon()
 {
-    return Make([](QPainter &p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x1f, 0x5f, 0xa8));
-        p.drawEllipse(QPointF(12, 12), 11, 11);
-        p.setPen(QPen(Qt::white, 1.8));
-        p.drawLine(QPointF(13, 5.5), QPointF(13, 15.5));
-        p.drawLine(QPointF(13, 5.5), QPointF(17.5, 8));
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(10.3, 16), 3.2, 2.4);
-    });
+    return Make(PaintWindowIcon);
 }
 
 } // namespace ToolbarIcons

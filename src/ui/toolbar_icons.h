@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QString>
 
+class QPainter;
+
 namespace ToolbarIcons {
 
 // The picture stored under key; a null icon for a key that has none.
@@ -12,5 +14,7 @@ QIcon Icon(const QString &key);
 
 // The player's own window icon: a note on a round blue badge.
 QIcon WindowIcon();
+// Draws that icon on a 24 x 24 canvas (scale the painter for other sizes).
+void PaintWindowIcon(QPainter &painter);
 
 } // namespace ToolbarIcons
