@@ -1,5 +1,6 @@
 #include "dialog_backend_qt.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPageSize>
+#include <QPalette>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -104,6 +106,25 @@ QColor ToQColor(RgbColor color)
     return QColor(color.Red, color.Green, color.Blue);
 }
 
+// The style's colour for a system colour index (the window colours of the
+// desktop the program runs on).
+QColor SystemColor(int index)
+{
+    const QPalette palette = QApplication::palette();
+    switch (index) {
+    case 5: // window background
+        return palette.color(QPalette::Base);
+    case 8:  // window text
+    case 18: // button text
+        return palette.color(QPalette::Text);
+    case 13: // highlight
+        return palette.color(QPalette::Highlight);
+    case 15: // button face, the design colour of a window
+    default:
+        return palette.color(QPalette::Button);
+    }
+}
+
 } // namespace
 
 std::optional<QStringList> DialogBackendQt::ChooseFilesToOpen(const FileDialogRequest &request)
@@ -148,7 +169,8 @@ std::optional<RgbColor> DialogBackendQt::ChooseColor(const ColorDialogRequest &r
     QColorDialog dialog;
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setCurrentColor(ToQColor(request.Initial));
+    dialog.setCurrentColor(request.InitialSystemColor >= 0 ? SystemColor(request.InitialSystemColor)
+                                                           : ToQColor(request.Initial));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QColor chosen = dialog.selectedColor().toRgb();

@@ -389,9 +389,18 @@ TEST_F(CommonDialogTest, ColourGoesInAndComesBackAsBgr)
         RgbColor initial;
         bool mixer;
         int32_t result;
+        int systemColor = -1;
     };
     const ColorCase cases[] = {
         {"start colour and mixer", 0x00336699, 3, {1, 2, 3}, {0x99, 0x66, 0x33}, true, 0x030201},
+        {"a system colour starts from the desktop's colour",
+         static_cast<int32_t>(0x8000000F),
+         1,
+         {0xC0, 0xC0, 0xC0},
+         {0x0F, 0, 0},
+         false,
+         0xC0C0C0,
+         15},
         {"without the start bit it starts black",
          0x00336699,
          0,
@@ -417,6 +426,7 @@ TEST_F(CommonDialogTest, ColourGoesInAndComesBackAsBgr)
         const ColorDialogRequest &request = backend.ColorRequests().back();
         EXPECT_EQ(request.Initial, c.initial);
         EXPECT_EQ(request.ShowColorMixer, c.mixer);
+        EXPECT_EQ(request.InitialSystemColor, c.systemColor);
         for (const RgbColor &custom : request.CustomColors)
             EXPECT_EQ(custom, white);
         EXPECT_EQ(dialog.Color, c.result);

@@ -217,8 +217,11 @@ void clsCommonDialog::ShowColor()
 
     ColorDialogRequest request;
     // Without the start-from-Color bit the dialog starts from black.
-    if (Flags & CcRgbInit)
+    if (Flags & CcRgbInit) {
         request.Initial = FromBgr(Color);
+        if (Color < 0)
+            request.InitialSystemColor = Color & 0xFF;
+    }
     // Custom colours are not kept from one dialog to the next.
     request.CustomColors.fill(RgbColor{0xFF, 0xFF, 0xFF});
     request.ShowColorMixer = Flags & CcFullOpen;

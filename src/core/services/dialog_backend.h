@@ -58,6 +58,10 @@ struct RgbColor
 struct ColorDialogRequest
 {
     RgbColor Initial;
+    // When the initial colour is one of the desktop's own (a system colour
+    // such as the window's design colour), its index; -1 otherwise. The
+    // dialog then starts from the colour the desktop shows for it.
+    int InitialSystemColor = -1;
     std::array<RgbColor, 16> CustomColors; // the dialog's custom colour slots
     // Open with the part that mixes new colours shown.
     bool ShowColorMixer = false;
