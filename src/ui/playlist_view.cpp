@@ -108,6 +108,11 @@ void PlaylistView::RebuildSelection()
 void PlaylistView::SyncState()
 {
     setEnabled(m_form.List1->Enabled());
+    // An extent wider than the empty list's 20 pixels is the option "Show
+    // Horizontal Scrollbars": a bar then comes whenever an entry is wider
+    // than the list, as the extent (the widest entry plus 20) asks.
+    setHorizontalScrollBarPolicy(m_form.List1->HorizontalExtent() > 20 ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
 }
 
 bool PlaylistView::viewportEvent(QEvent *event)

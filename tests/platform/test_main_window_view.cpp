@@ -212,3 +212,23 @@ TEST_F(MainWindowViewTest, CloseAsksTheFormWhichMayKeepTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainWindowViewTest, TheHorizontalScrollBarFollowsTheListsExtent)
+{
+    // 0 (option off) and 20 (on, with nothing wider than the list) show no
+    // bar; a wider extent lets one come when an entry needs it.
+    const std::pair<int, Qt::ScrollBarPolicy> cases[] = {
+        {0, Qt::ScrollBarAlwaysOff},
+        {20, Qt::ScrollBarAlwaysOff},
+        {420, Qt::ScrollBarAsNeeded},
+        {0, Qt::ScrollBarAlwaysOff},
+    };
+    for (const auto &[extent, policy] : cases) {
+        form->List1->SetHorizontalExtent(extent);
+        EXPECT_EQ(List()->horizontalScrollBarPolicy(), policy) << extent;
+    }
+}
+
+} // namespace
