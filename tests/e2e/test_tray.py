@@ -7,10 +7,10 @@ accessibility (Qt shows it as a "tool tip"); its menu is driven with the keys
 a user would press once it is open.
 """
 
-import subprocess
 import time
 
 from harness import E2ETestCase, xinput
+from harness.desktop import start_tray_host, stop_tray_host
 from harness.files import make_tones, write_playlist
 from harness.waiting import wait_until
 
@@ -83,19 +83,3 @@ class TrayTests(E2ETestCase):
         self.assertTrue(program.visible)
         program.key("ctrl+p")
 
-
-def stop_tray_host():
-    subprocess.run(["pkill", "-x", "trayer"], check=False)
-    wait_until(lambda: not xinput.visible_windows(class_name="^trayer$"),
-               what="the notification area to go")
-
-
-def start_tray_host():
-    """Another notification area, as the desktop's run script starts it; the
-    run's clean-up ends it with the rest of the session."""
-    subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                      "--height", "32", "--transparent", "false", "--SetDockType", "true"],
-                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                     stderr=subprocess.DEVNULL)
-    wait_until(lambda: xinput.visible_windows(class_name="^trayer$"),
-               what="the notification area to come back")

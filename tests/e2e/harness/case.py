@@ -9,6 +9,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from . import desktop
 from .dragdrop import DragSource
 from .program import Program
 from .waiting import DEFAULT_TIMEOUT, WaitTimeout, wait_for_value
@@ -73,6 +74,7 @@ class E2ETestCase(unittest.TestCase):
         work_root = os.environ.get("E2E_WORK") or None
         self.tmp = Path(tempfile.mkdtemp(prefix=self._short_id() + ".", dir=work_root))
         self._programs = []
+        desktop.ensure_tray_host()
         previous = signal.signal(signal.SIGALRM, _on_alarm)
         signal.alarm(TEST_TIMEOUT)
         self.addCleanup(signal.signal, signal.SIGALRM, previous)
