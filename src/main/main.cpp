@@ -10,6 +10,7 @@
 #include "event_pump_qt.h"
 #include "file_registry.h"
 #include "file_type_publisher_xdg.h"
+#include "form_view_factory.h"
 #include "hot_key_source_x11.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
@@ -18,8 +19,10 @@
 #include "message_boxes_qt.h"
 #include "mixer_pulse.h"
 #include "mpris_service.h"
+#include "pictures_qt.h"
 #include "playlist/file_search.h"
 #include "settings_store_ini.h"
+#include "shell_xdg.h"
 #include "toolbar_icons.h"
 #include "tray_backend_qt.h"
 
@@ -74,8 +77,9 @@ QString RequestFor(const QString &commandLine)
 int Main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window title, and the
+    // titles are the forms' and boxes' captions exactly.
     QApplication::setApplicationName(QStringLiteral("cantorix"));
-    QApplication::setApplicationDisplayName(frmMain::AppTitle());
     QApplication::setApplicationVersion(QStringLiteral(CANTORIX_VERSION));
     // The window hides in the tray and boxes come and go; only unloading the
     // main form ends the program.
@@ -103,6 +107,8 @@ int Main(int argc, char **argv)
     SystemRandom random;
     TrayBackendQt tray([](const QString &) { return ToolbarIcons::WindowIcon(); });
     HotKeySourceX11 hotKeys;
+    ShellXdgOpen shell;
+    PicturesQt pictures;
     FormServices services;
     services.Boxes = &boxes;
     services.Pump = &pump;
@@ -117,11 +123,14 @@ int Main(int argc, char **argv)
     services.Tray = &tray;
     services.Publisher = &publisher;
     services.HotKeys = &hotKeys;
+    services.PicturesService = &pictures;
+    services.ShellService = &shell;
 
     frmMain form(services);
     LinkForwarder forwarder(form);
     channel.Listen(&forwarder);
     MainWindowView view(form);
+    FormViewFactory formViews(&view);
     boxes.SetParentWidget(&view);
     QObject::connect(&form, &Form::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
 

@@ -1,31 +1,89 @@
 #include "main_window_view.h"
 
 #include "app/frm_main.h"
+#include "app/window_layout.h"
 #include "desktop/window_hook.h"
 #include "key_codes.h"
 #include "menu_binder.h"
 #include "playlist_view.h"
+#include "services/pictures.h"
 #include "toolbar_icons.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
-constexpr int kMargin = 10; // the window's margins around its controls, in pixels
+
+// Label1 and Label2 as designed, in pixels.
+constexpr int kLabel1Width = 49;
+constexpr int kLabel1Height = 17;
+constexpr int kLabel2Height = 41;
+// Pictures smaller than this are repeated into one tile of at least this
+// size first, so a tiny picture does not cost thousands of draws a paint.
+constexpr int kMinTileSide = 64;
+
+// The window's client area: it lays its controls out whenever its size
+// changes and paints the background tiles over its background colour.
+class ClientArea : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    std::function<void()> resized;
+    std::function<void(QPainter &)> paint;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (resized)
+            resized();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (paint)
+            paint(painter);
+    }
+};
+
+// The picture as one tile. A small one is repeated into a larger tile whose
+// copies start exactly where the picture's own would, so the window looks
+// the same with fewer draws.
+QPixmap TileFrom(const QImage &image)
+{
+    if (image.isNull())
+        return QPixmap();
+    const int across = (kMinTileSide + image.width() - 1) / image.width();
+    const int down = (kMinTileSide + image.height() - 1) / image.height();
+    if (across == 1 && down == 1)
+        return QPixmap::fromImage(image);
+    QPixmap tile(image.width() * across, image.height() * down);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    for (int row = 0; row < down; ++row) {
+        for (int column = 0; column < across; ++column)
+            painter.drawImage(column * image.width(), row * image.height(), image);
+    }
+    return tile;
 }
+
+} // namespace
 
 MainWindowView::MainWindowView(frmMain &form, QWidget *parent) : QMainWindow(parent), m_form(form)
 {
@@ -91,60 +149,45 @@ void MainWindowView::BuildMenus()
 
 void MainWindowView::BuildCentralWidget()
 {
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, kMargin);
-    layout->setSpacing(kMargin);
+    // No Qt layouts: LayOut() places every control by the form's own rule.
+    auto *client = new ClientArea(this);
+    m_client = client;
 
-    // The top pane: toolbar, then the volume slider with its value beside it.
-    auto *pane = new QWidget(central);
-    pane->setObjectName(QStringLiteral("Picture2"));
-    pane->setAccessibleName(QStringLiteral("Picture2"));
-    auto *paneLayout = new QVBoxLayout(pane);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->setSpacing(kMargin);
-    BuildToolbar(pane);
-    paneLayout->addWidget(m_toolbar);
+    // The top pane keeps the style's own colour, whatever the window's is.
+    m_pane = new QWidget(client);
+    m_pane->setObjectName(QStringLiteral("Picture2"));
+    m_pane->setAccessibleName(QStringLiteral("Picture2"));
+    QPalette paneColours = QApplication::palette(m_pane);
+    paneColours.setColor(QPalette::Window, paneColours.color(QPalette::Window));
+    m_pane->setPalette(paneColours);
+    m_pane->setAutoFillBackground(true);
+    BuildToolbar(m_pane);
 
-    auto *sliderRow = new QHBoxLayout;
-    sliderRow->setContentsMargins(kMargin, 0, 2 * kMargin, 0);
-    sliderRow->setSpacing(kMargin);
-    m_slider = new QSlider(Qt::Horizontal, pane);
+    m_slider = new QSlider(Qt::Horizontal, m_pane);
     m_slider->setObjectName(QStringLiteral("Slider1"));
     m_slider->setAccessibleName(QStringLiteral("Slider1"));
-    m_label1 = new QLabel(pane);
+    m_label1 = new QLabel(m_pane);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setAccessibleName(QStringLiteral("Label1"));
     m_label1->setFont(QFont(QStringLiteral("Arial"), 10));
-    m_label1->setMinimumWidth(49);
-    sliderRow->addWidget(m_slider, 1);
-    sliderRow->addWidget(m_label1);
-    paneLayout->addLayout(sliderRow);
-    layout->addWidget(pane);
 
-    m_list = new PlaylistView(m_form, central);
+    m_list = new PlaylistView(m_form, client);
     // The playlist takes the keyboard when the window first gets it; its focus
     // event applies the command states to the list as start-up left it.
     m_list->setFocus();
-    auto *listRow = new QHBoxLayout;
-    listRow->setContentsMargins(kMargin, 0, kMargin, 0);
-    listRow->addWidget(m_list);
-    layout->addLayout(listRow, 1);
 
-    m_label2 = new QLabel(central);
+    // The status line: white text straight on the background.
+    m_label2 = new QLabel(client);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setAccessibleName(QStringLiteral("Label2"));
     m_label2->setFont(QFont(QStringLiteral("Arial"), 10));
     m_label2->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
-    m_label2->setMinimumHeight(41);
     m_label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label2->setWordWrap(true);
-    auto *statusRow = new QHBoxLayout;
-    statusRow->setContentsMargins(kMargin, 0, kMargin, 0);
-    statusRow->addWidget(m_label2);
-    layout->addLayout(statusRow);
 
-    setCentralWidget(central);
+    client->resized = [this] { LayOut(); };
+    client->paint = [this](QPainter &painter) { PaintBackground(painter); };
+    setCentralWidget(client);
 
     // A label whose accessible name is set reports only that name, so its
     // text also goes into the description, where screen readers find it.
@@ -261,8 +304,48 @@ void MainWindowView::SyncBackground()
         palette.setColor(QPalette::Window,
                          QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF));
     }
-    centralWidget()->setAutoFillBackground(true);
-    centralWidget()->setPalette(palette);
+    m_client->setAutoFillBackground(true);
+    m_client->setPalette(palette);
+
+    // A new picture, or none: the whole area is painted again.
+    if (m_form.Image1Picture != m_tileHandle) {
+        m_tileHandle = m_form.Image1Picture;
+        const Pictures *pictures = m_form.Services().PicturesService;
+        m_tile = TileFrom(pictures ? pictures->Picture(m_tileHandle).value<QImage>() : QImage());
+        m_client->update();
+    }
+}
+
+void MainWindowView::PaintBackground(QPainter &painter)
+{
+    if (m_tile.isNull())
+        return;
+    for (const QPoint &at : WindowLayout::Tiles(m_client->size(), m_tile.size()))
+        painter.drawPixmap(at, m_tile);
+}
+
+void MainWindowView::LayOut()
+{
+    WindowLayout::Measures measures;
+    measures.Client = m_client->size();
+    measures.Minimized = isMinimized();
+    measures.ToolbarHeight = m_toolbar->sizeHint().height();
+    measures.SliderHeight = m_slider->sizeHint().height();
+    measures.Label1Size =
+        QSize(kLabel1Width, std::max(kLabel1Height, m_label1->fontMetrics().height()));
+    measures.Label2Height = kLabel2Height;
+    measures.Current = {m_toolbar->geometry(), m_slider->geometry(), m_label1->geometry(),
+                        m_pane->geometry(),    m_list->geometry(),   m_label2->geometry()};
+    const std::optional<WindowLayout::Arrangement> arranged = WindowLayout::Arrange(measures);
+    if (!arranged)
+        return;
+    m_pane->setGeometry(arranged->Picture2);
+    m_toolbar->setGeometry(arranged->Toolbar1);
+    m_slider->setGeometry(arranged->Slider1);
+    m_label1->setGeometry(arranged->Label1);
+    m_list->setGeometry(arranged->List1);
+    m_label2->setGeometry(arranged->Label2);
+    m_form.Toolbar1->SetWidth(arranged->Toolbar1.width());
 }
 
 void MainWindowView::changeEvent(QEvent *event)

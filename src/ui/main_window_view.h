@@ -4,11 +4,13 @@
 // form's controls, and every click, key and close request goes to the form.
 
 #include <QMainWindow>
+#include <QPixmap>
 
 class frmMain;
 class MenuItem;
 class QLabel;
 class QMenu;
+class QPainter;
 class QSlider;
 class QTimer;
 class QToolBar;
@@ -42,8 +44,13 @@ private:
     void SyncSlider();
     void SyncWindowState();
     void SyncBackground();
+    // Places the controls where the layout rule says for the client area's size.
+    void LayOut();
+    void PaintBackground(QPainter &painter);
 
     frmMain &m_form;
+    QWidget *m_client = nullptr; // the central widget, which shows the tiles
+    QWidget *m_pane = nullptr;   // Picture2
     PlaylistView *m_list = nullptr;
     QToolBar *m_toolbar = nullptr;
     QSlider *m_slider = nullptr;
@@ -52,6 +59,8 @@ private:
     QMenu *m_trayMenu = nullptr;
     QMenu *m_popMenu = nullptr;
     QTimer *m_timer1 = nullptr; // runs the form's Timer1
+    int m_tileHandle = 0;       // the form's picture that m_tile was made from
+    QPixmap m_tile;
     bool m_closing = false;
     bool m_applyingState = false; // the view is carrying out the form's window state
 };

@@ -10,7 +10,14 @@ FormFixture::FormFixture()
 {
     registry = std::make_unique<FileRegistry>(dir.filePath(QStringLiteral("registry")));
     pump.Drive(&clock);
-    form = std::make_unique<frmMain>(Services());
+    form = NewForm();
+}
+
+std::unique_ptr<frmMain> FormFixture::NewForm()
+{
+    auto made = std::make_unique<frmMain>(Services());
+    made->BackgroundFolder = dir.path();
+    return made;
 }
 
 FormServices FormFixture::Services()
@@ -28,6 +35,8 @@ FormServices FormFixture::Services()
     services.Mci = &drive;
     services.Tray = &tray;
     services.HotKeys = &hotKeys;
+    services.PicturesService = &pictures;
+    services.ShellService = &shell;
     return services;
 }
 
@@ -35,7 +44,7 @@ void FormFixture::Restart(const QString &commandLine)
 {
     if (form->IsLoaded())
         form->UnloadForm();
-    form = std::make_unique<frmMain>(Services());
+    form = NewForm();
     Load(commandLine);
 }
 

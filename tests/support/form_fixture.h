@@ -6,8 +6,10 @@
 #include "fake_dialog_backend.h"
 #include "fake_event_pump.h"
 #include "fake_message_boxes.h"
+#include "fake_pictures.h"
 #include "fake_playback.h"
 #include "fake_settings_store.h"
+#include "fake_shell.h"
 #include "file_registry.h"
 #include "playlist/clistbox.h"
 #include "playlist/cmru.h"
@@ -34,6 +36,9 @@ protected:
     // same settings, registry and files, as the next start of the program.
     void Restart(const QString &commandLine = QString());
     FormServices Services();
+    // A new form over the test doubles, its default background picture in
+    // the temporary folder.
+    std::unique_ptr<frmMain> NewForm();
     // Puts full paths into the lists as a playlist file would.
     void Fill(const QStringList &fullPaths);
     // Selects exactly these entries of List1, as a user's clicks would.
@@ -59,6 +64,8 @@ protected:
     SimulatedCdDrive drive;
     FakeTrayBackend tray;
     FakeHotKeySource hotKeys;
+    FakePictures pictures;
+    FakeShell shell;
     std::unique_ptr<FileRegistry> registry;
     std::unique_ptr<frmMain> form;
 };

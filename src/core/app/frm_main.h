@@ -195,6 +195,15 @@ public:
     void VertScrollMenu_Click();
     void OntopMenu_Click();
     void SetListExtent();
+    // The folder of the default background picture, "background.jpg": the
+    // program's folder when empty. Set it before Form_Load to move it.
+    QString BackgroundFolder;
+    // Where start-up writes the default background picture; empty when the
+    // folder is not known (no application object to ask).
+    QString DefaultBackgroundPath() const;
+    // Makes handle the background tile (0: none), releasing the one before,
+    // and has the views repaint the window.
+    void SetImage1Picture(int handle);
 
     // ---- Help (app/help.cpp) -------------------------------------------------
     void HelpMenu_Click();

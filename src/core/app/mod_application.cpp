@@ -20,6 +20,17 @@ void ShowError(MessageBoxes &boxes, int number, const QString &description, cons
 
 } // namespace
 
+FormEvents &Events()
+{
+    static FormEvents events;
+    return events;
+}
+
+void AnnounceLoaded(Form &form)
+{
+    Q_EMIT Events().formLoaded(&form);
+}
+
 std::vector<Form *> &Forms()
 {
     static std::vector<Form *> forms;

@@ -1,0 +1,217 @@
+#include "about_view.h"
+
+#include "app/frm_about.h"
+#include "toolbar_icons.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+
+const QString ComicSans = QStringLiteral("Comic Sans MS");
+
+// Captions as a screen reader says them: without the access-key marks.
+QString Spoken(const QString &caption)
+{
+    QString text = caption;
+    return text.remove(QLatin1Char('&'));
+}
+
+QLabel *NewLabel(const Label &model, const QFont &font, const QColor &color, const QRect &place,
+                 QWidget *parent)
+{
+    auto *label = new QLabel(model.Caption(), parent);
+    label->setObjectName(model.Name());
+    label->setAccessibleName(model.Name());
+    label->setAccessibleDescription(model.Caption());
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setGeometry(place);
+    return label;
+}
+
+QFont ComicFont(qreal points, bool bold = false, bool underline = false)
+{
+    QFont font(ComicSans);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+// The program's badge, large.
+QPixmap Logo(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 24.0, size / 24.0);
+    ToolbarIcons::PaintWindowIcon(painter);
+    return pixmap;
+}
+
+// The name as artwork: outlined letters with a shadow.
+QPixmap Banner(const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(ComicSans);
+    font.setPixelSize(size.height() * 3 / 5);
+    font.setBold(true);
+    font.setItalic(true);
+    QPainterPath path;
+    path.addText(0, 0, font, QStringLiteral("Cantorix"));
+    const QRectF bounds = path.boundingRect();
+    path.translate(-bounds.left() + 4, -bounds.top() + 4);
+    painter.fillPath(path.translated(3, 3), QColor(0x80, 0x80, 0x80));
+    QLinearGradient fill(0, 0, 0, bounds.height());
+    fill.setColorAt(0, QColor(0x30, 0x60, 0xD0));
+    fill.setColorAt(1, QColor(0x10, 0x20, 0x70));
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawPath(path);
+    QFont small(ComicSans);
+    small.setPixelSize(size.height() / 4);
+    painter.setFont(small);
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    painter.drawText(QRect(0, 0, size.width() - 4, size.height()), Qt::AlignRight | Qt::AlignBottom,
+                     QStringLiteral("by Quillmont"));
+    return pixmap;
+}
+
+// A closed envelope.
+QPixmap Envelope(const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF body = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(QColor(0x20, 0x30, 0x80), 1.5));
+    painter.setBrush(QColor(0xFF, 0xFA, 0xE8));
+    painter.drawRect(body);
+    painter.drawPolyline(
+        QPolygonF{body.topLeft(), QPointF(body.center().x(), body.center().y()), body.topRight()});
+    return pixmap;
+}
+
+QPushButton *NewButton(const CommandButton &model, const QRect &place, QWidget *parent)
+{
+    auto *button = new QPushButton(model.Caption(), parent);
+    button->setObjectName(model.Name());
+    button->setAccessibleName(model.Name());
+    button->setAccessibleDescription(Spoken(model.Caption()));
+    button->setGeometry(place);
+    return button;
+}
+
+} // namespace
+
+AboutView::AboutView(frmAbout &form, QWidget *parent) : QDialog(parent), m_form(form)
+{
+    setObjectName(m_form.Name());
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A fixed dialog: a title bar and nothing to minimise, maximise or close.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(m_form.Width(), m_form.Height());
+    const auto grey = static_cast<uint32_t>(m_form.BackColor());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window,
+                     QColor(grey & 0xFF, (grey >> 8) & 0xFF, (grey >> 16) & 0xFF));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    auto *image1 = new QLabel(this);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setAccessibleName(QStringLiteral("Image1"));
+    image1->setPixmap(Logo(64));
+    image1->setGeometry(24, 20, 64, 64);
+    auto *image2 = new QLabel(this);
+    image2->setObjectName(QStringLiteral("Image2"));
+    image2->setAccessibleName(QStringLiteral("Image2"));
+    image2->setPixmap(Banner(QSize(300, 64)));
+    image2->setGeometry(110, 20, 300, 64);
+
+    const QColor black(Qt::black);
+    const QColor blue(0x00, 0x00, 0xFF);
+    QLabel *label1 = NewLabel(*m_form.Label1, ComicFont(12), QColor(0xFF, 0x00, 0x00),
+                              QRect(0, 100, width(), 32), this);
+    label1->setAlignment(Qt::AlignCenter);
+    NewLabel(*m_form.Label11, ComicFont(9.75), black, QRect(40, 150, 60, 24), this);
+    m_label8 = NewLabel(*m_form.Label8, ComicFont(9.75, true, true), blue,
+                        QRect(100, 150, width() - 124, 24), this);
+    NewLabel(*m_form.Label12, ComicFont(9.75), black, QRect(40, 180, 60, 24), this);
+    m_label10 = NewLabel(*m_form.Label10, ComicFont(9.75, true, true), blue,
+                         QRect(100, 180, width() - 124, 24), this);
+    m_image3 = new QLabel(this);
+    m_image3->setObjectName(QStringLiteral("Image3"));
+    m_image3->setAccessibleName(QStringLiteral("Image3"));
+    m_image3->setAccessibleDescription(m_form.Label10->Caption());
+    m_image3->setPixmap(Envelope(QSize(40, 28)));
+    m_image3->setGeometry(40, 220, 40, 28);
+    for (QLabel *link : {m_label8, m_label10, m_image3}) {
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+
+    QPushButton *command1 =
+        NewButton(m_form.Command1, QRect(width() - 144, height() - 52, 120, 32), this);
+    QPushButton *command2 = NewButton(m_form.Command2, QRect(24, height() - 52, 120, 32), this);
+    connect(command1, &QPushButton::clicked, this, [this] { m_form.Command1.Click(); });
+    connect(command2, &QPushButton::clicked, this, [this] { m_form.Command2.Click(); });
+    command1->setFocus();
+
+    connect(&m_form, &Form::changed, this, &AboutView::SyncWindow);
+    connect(&m_form, &Form::frontRequested, this, [this] {
+        raise();
+        activateWindow();
+    });
+    connect(&m_form, &Form::unloaded, this, [this] {
+        m_closing = true;
+        close();
+    });
+    SyncWindow();
+}
+
+void AboutView::SyncWindow()
+{
+    setWindowTitle(m_form.Caption());
+    if (m_form.Visible() && !isVisible())
+        show();
+    else if (!m_form.Visible() && isVisible() && !m_closing)
+        hide();
+}
+
+bool AboutView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease ||
+        static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return QDialog::eventFilter(watched, event);
+    // The command may show a modal box, inside which the program may end and
+    // this view go: nothing of it is touched after the call.
+    frmAbout &form = m_form;
+    if (watched == m_label8)
+        form.Label8_Click();
+    else if (watched == m_label10)
+        form.Label10_Click();
+    else if (watched == m_image3)
+        form.Image3_Click();
+    return false;
+}
+
+void AboutView::closeEvent(QCloseEvent *event)
+{
+    // The window manager's close request unloads the form, which closes us.
+    if (!m_closing && m_form.IsLoaded())
+        m_form.UnloadForm();
+    event->accept();
+}

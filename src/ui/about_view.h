@@ -1,0 +1,32 @@
+#pragma once
+// AboutView: draws frmAbout as a fixed, non-modal dialog and passes clicks on
+// its buttons, address labels and mail picture to the form. Escape does
+// nothing here; a close request from the window manager unloads the form.
+// The view deletes itself when the form unloads. Main thread only.
+
+#include <QDialog>
+
+class frmAbout;
+class QLabel;
+
+class AboutView : public QDialog
+{
+    Q_OBJECT
+public:
+    // `form` must outlive the view.
+    explicit AboutView(frmAbout &form, QWidget *parent = nullptr);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override {}
+
+private:
+    void SyncWindow();
+
+    frmAbout &m_form;
+    QLabel *m_label8 = nullptr;
+    QLabel *m_label10 = nullptr;
+    QLabel *m_image3 = nullptr;
+    bool m_closing = false;
+};
