@@ -1,6 +1,7 @@
 #include "about_view.h"
 
 #include "app/frm_about.h"
+#include "form_window.h"
 #include "toolbar_icons.h"
 
 #include <QCloseEvent>
@@ -170,25 +171,14 @@ AboutView::AboutView(frmAbout &form, QWidget *parent) : QDialog(parent), m_form(
     connect(command2, &QPushButton::clicked, this, [this] { m_form.Command2.Click(); });
     command1->setFocus();
 
-    connect(&m_form, &Form::changed, this, &AboutView::SyncWindow);
-    connect(&m_form, &Form::frontRequested, this, [this] {
-        raise();
-        activateWindow();
-    });
-    connect(&m_form, &Form::unloaded, this, [this] {
-        m_closing = true;
-        close();
-    });
+    FormWindow::Bind(*this, m_form, m_closing, [this] { SyncWindow(); });
     SyncWindow();
 }
 
 void AboutView::SyncWindow()
 {
     setWindowTitle(m_form.Caption());
-    if (m_form.Visible() && !isVisible())
-        show();
-    else if (!m_form.Visible() && isVisible() && !m_closing)
-        hide();
+    FormWindow::SyncVisibility(*this, m_form, m_closing);
 }
 
 bool AboutView::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "disclaimer_view.h"
 
 #include "app/disclaimer.h"
+#include "form_window.h"
 #include "key_codes.h"
 
 #include <QApplication>
@@ -59,25 +60,14 @@ DisclaimerView::DisclaimerView(Disclaimer &form, QWidget *parent) : QDialog(pare
                              static_cast<QWidget *>(m_ok)})
         control->installEventFilter(this);
 
-    connect(&m_form, &Form::changed, this, &DisclaimerView::SyncWindow);
-    connect(&m_form, &Form::frontRequested, this, [this] {
-        raise();
-        activateWindow();
-    });
-    connect(&m_form, &Form::unloaded, this, [this] {
-        m_closing = true;
-        close();
-    });
+    FormWindow::Bind(*this, m_form, m_closing, [this] { SyncWindow(); });
     SyncWindow();
 }
 
 void DisclaimerView::SyncWindow()
 {
     setWindowTitle(m_form.Caption());
-    if (m_form.Visible() && !isVisible())
-        show();
-    else if (!m_form.Visible() && isVisible() && !m_closing)
-        hide();
+    FormWindow::SyncVisibility(*this, m_form, m_closing);
 }
 
 bool DisclaimerView::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 #include "app/window_layout.h"
 #include "desktop/window_hook.h"
+#include "form_window.h"
 #include "key_codes.h"
 #include "menu_binder.h"
 #include "playlist_view.h"
@@ -92,15 +93,7 @@ MainWindowView::MainWindowView(frmMain &form, QWidget *parent) : QMainWindow(par
     BuildMenus();
     BuildCentralWidget();
 
-    connect(&m_form, &Form::changed, this, &MainWindowView::SyncWindow);
-    connect(&m_form, &Form::frontRequested, this, [this] {
-        raise();
-        activateWindow();
-    });
-    connect(&m_form, &Form::unloaded, this, [this] {
-        m_closing = true;
-        close();
-    });
+    FormWindow::Bind(*this, m_form, m_closing, [this] { SyncWindow(); });
     connect(&m_form, &frmMain::popupMenuRequested, this, [this](MenuItem *menu) {
         if (QMenu *qmenu = PopupMenu(menu))
             qmenu->exec(QCursor::pos());
@@ -274,10 +267,7 @@ void MainWindowView::SyncWindow()
         setWindowFlag(Qt::WindowStaysOnTopHint, m_form.TopMost());
     SyncBackground();
 
-    if (m_form.Visible() && !isVisible())
-        show();
-    else if (!m_form.Visible() && isVisible() && !m_closing)
-        hide();
+    FormWindow::SyncVisibility(*this, m_form, m_closing);
     SyncWindowState();
 }
 

@@ -3,6 +3,7 @@
 // holds a key and changes the keyboard map.
 
 #include "hot_key_source_x11.h"
+#include "scoped_env.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -361,34 +362,6 @@ TEST_F(HotKeySourceX11Test, OnePressAtATimeAndNoneAfterTheListenerStops)
     EXPECT_EQ(codes, (std::vector<int>{83, 72}));
     EXPECT_EQ(deepest, 1);
 }
-
-// Sets an environment variable, or unsets it for a null value, for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const char *value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 TEST(HotKeySourceX11Off, WithoutAnXDisplayNothingIsTakenAndOneLineSaysWhy)
 {

@@ -4,6 +4,7 @@
 
 #include "media_player_gst.h"
 #include "qt_printers.h"
+#include "scoped_env.h"
 #include "test_media.h"
 
 #include <QDir>
@@ -49,33 +50,6 @@ struct Recorder : MediaPlayer::Listener
     }
     void PlaybackFailed(const QString &reason) override { failures.append(reason); }
     bool heard() const { return !changes.empty() || !failures.isEmpty(); }
-};
-
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, std::optional<QString> value) : m_name(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            m_old = qgetenv(name);
-        if (value)
-            qputenv(name, value->toLocal8Bit());
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
 };
 
 // Made once per run, each type in a folder of its own.
