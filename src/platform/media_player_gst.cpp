@@ -167,7 +167,9 @@ struct MediaPlayerGst::Bus
             return GST_BUS_PASS;
         self->forward(message);
         // Nobody pops the bus outside the held phases; keeping messages
-        // there would only pile them up.
+        // there would only pile them up. A dropped message is the handler's
+        // to release: each holds its sender, and through it the pipeline.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 };

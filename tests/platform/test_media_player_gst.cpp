@@ -412,3 +412,33 @@ TEST_F(MediaPlayerGstTest, PlaysThroughARealPulseAudioServer)
 }
 
 } // namespace
+
+namespace {
+
+int OpenDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
+
+TEST_F(MediaPlayerGstTest, FileAfterFileLeavesNoDescriptorsBehind)
+{
+    const TestMedia::Made file = media(QStringLiteral("wav"));
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    // The first file starts GStreamer itself; count from the second on.
+    ASSERT_TRUE(open(file.path));
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(waitForReport());
+    const int before = OpenDescriptors();
+    for (int item = 0; item < 12; ++item) {
+        recorder.changes.clear();
+        ASSERT_TRUE(open(file.path));
+        ASSERT_TRUE(play());
+        ASSERT_TRUE(waitForReport());
+    }
+    QTest::qWait(100);
+    EXPECT_LE(OpenDescriptors(), before + 1) << "descriptors left by earlier files";
+}
+
+} // namespace
