@@ -135,17 +135,21 @@ bool HotKeySourceX11::connectOnce()
         return true;
     const QString wayland =
         QStringLiteral("Wayland lets no program take keys for the whole desktop");
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    // In a Wayland session an X server is only a guest: keys grabbed there
+    // arrive only while one of its own windows has the focus.
+    const bool waylandSession =
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+        qEnvironmentVariable("XDG_SESSION_TYPE")
+                .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    if (waylandSession || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         switchOff(wayland);
         return false;
     }
-    const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     QByteArray name = m_displayName.toLocal8Bit();
     if (name.isEmpty())
         name = qgetenv("DISPLAY");
     if (name.isEmpty()) {
-        switchOff(waylandSession ? wayland
-                                 : QStringLiteral("there is no X display (DISPLAY is not set)"));
+        switchOff(QStringLiteral("there is no X display (DISPLAY is not set)"));
         return false;
     }
     int screen = 0;
@@ -157,9 +161,8 @@ bool HotKeySourceX11::connectOnce()
     }
     if (xcb_connection_has_error(connection) || roots.rem <= 0) {
         xcb_disconnect(connection);
-        switchOff(waylandSession ? wayland
-                                 : QStringLiteral("the X display \"%1\" cannot be opened")
-                                       .arg(QString::fromLocal8Bit(name)));
+        switchOff(QStringLiteral("the X display \"%1\" cannot be opened")
+                      .arg(QString::fromLocal8Bit(name)));
         return false;
     }
     m_connection = connection;

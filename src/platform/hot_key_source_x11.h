@@ -22,9 +22,10 @@
 // keyboard or modifier map (xmodmap, setxkbmap) releases the grabs and takes
 // them again from the new map.
 //
-// Off. With no X display (none named, none reachable) or under Wayland (Qt's
-// platform is Wayland, or $WAYLAND_DISPLAY is set and no X display answers)
-// Start() returns nothing and the source stays off for its life. A lost
+// Off. With no X display (none named, none reachable) or in a Wayland session
+// (Qt's platform is Wayland, $WAYLAND_DISPLAY is set or $XDG_SESSION_TYPE is
+// "wayland": an X server there sees keys only while its own windows have the
+// focus) Start() returns nothing and the source stays off for its life. A lost
 // connection switches it off the same way.
 //
 // Messages. Each reason for a hot key or all hot keys being off is written to

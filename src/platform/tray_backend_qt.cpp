@@ -2,6 +2,7 @@
 
 #include <QSystemTrayIcon>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,17 @@ QString VisibleTip(const QString &field)
 {
     const qsizetype nul = field.indexOf(QChar(u'\0'));
     return nul < 0 ? field : field.left(nul);
+}
+// Once per run: the user learns why the window no longer leaves the screen
+// while playing, and a host that comes and goes does not fill the log.
+void ReportNoHost()
+{
+    static bool reported = false;
+    if (reported)
+        return;
+    reported = true;
+    std::fputs("cantorix: no notification area; the window stays in view while playing\n", stderr);
+    std::fflush(stderr);
 }
 } // namespace
 
@@ -25,7 +37,10 @@ TrayBackendQt::~TrayBackendQt() = default;
 
 bool TrayBackendQt::Available() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available)
+        ReportNoHost();
+    return available;
 }
 
 bool TrayBackendQt::IconShown() const

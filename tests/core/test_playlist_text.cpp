@@ -156,6 +156,13 @@ TEST(PlaylistTextTest, JoinsAsUtf8WithCrLfAfterEveryLine)
                      "a\nb\r\n"
                      "x\0y\r\n"_ba);
     EXPECT_EQ(SplitLines(bytes), lines);
+
+    // The reader takes a byte-order mark at the start for the file's own, so a
+    // first entry that begins with one gets a second in front of it.
+    const QStringList withMark{u"\uFEFF/m/a.mp3"_s, u"\uFEFF/m/b.mp3"_s};
+    EXPECT_EQ(JoinLines(withMark),
+              "\xEF\xBB\xBF\xEF\xBB\xBF/m/a.mp3\r\n\xEF\xBB\xBF/m/b.mp3\r\n"_ba);
+    EXPECT_EQ(SplitLines(JoinLines(withMark)), withMark);
 }
 
 TEST(PlaylistTextTest, ReadsAcrossChunkBoundaries)
@@ -163,8 +170,9 @@ TEST(PlaylistTextTest, ReadsAcrossChunkBoundaries)
     // Whatever power of two between 512 bytes and 1 MiB the reader reads at a
     // time, this file puts a CR on the last byte of a chunk: followed by the
     // LF in the next chunk at even powers, by the next line at odd ones. Lines
-    // run over many chunks (the last is about 1 MiB), hold two-byte UTF-8
-    // characters cut by chunk ends, and one is Windows-1252.
+    // run over many chunks, hold two-byte UTF-8 characters cut by chunk ends,
+    // and one is Windows-1252. Those longer than 32 KiB (up to about 1 MiB)
+    // are skipped whole, wherever they start and end.
     QByteArray bytes;
     QStringList expected;
     for (int power = 9; power <= 21; ++power) {
@@ -175,7 +183,8 @@ TEST(PlaylistTextTest, ReadsAcrossChunkBoundaries)
             while (bytes.size() + line.size() < crAt) {
                 line += 'a';
             }
-            expected << QString::fromLatin1(line);
+            if (line.size() <= 32 * 1024)
+                expected << QString::fromLatin1(line);
         } else {
             while (bytes.size() + line.size() + 3 <= crAt) {
                 line += "a\xC3\xA9";
@@ -183,7 +192,8 @@ TEST(PlaylistTextTest, ReadsAcrossChunkBoundaries)
             while (bytes.size() + line.size() < crAt) {
                 line += '\n';
             }
-            expected << QString::fromUtf8(line);
+            if (line.size() <= 32 * 1024)
+                expected << QString::fromUtf8(line);
         }
         bytes += line;
         bytes += '\r';

@@ -121,16 +121,15 @@ TEST_F(StartUp, ABadPlaylistLoadsWhatItCan)
     bytes += "/m/ok.mp3\r\n";
     bytes += QByteArray("\x00\x01\x02\xff\xfe binary\r\n", 14);
     bytes += "/m/caf\xe9.mp3\r\n";              // Windows-1252
-    bytes += QByteArray(1 << 20, 'x') + "\r\n"; // a line of a megabyte
+    bytes += QByteArray(1 << 20, 'x') + "\r\n"; // a line of a megabyte: no path
     bytes += "/m/\xc3\xa9t\xc3\xa9.mp3";        // UTF-8, no final line end
     Load(WritePlaylist(QStringLiteral("bad.ply"), bytes));
 
-    ASSERT_EQ(form->List2->ListCount(), 5);
+    ASSERT_EQ(form->List2->ListCount(), 4);
     EXPECT_EQ(form->List1->List(0), QStringLiteral("ok.mp3"));
     EXPECT_EQ(form->List2->List(1).size(), 12);
     EXPECT_EQ(form->List1->List(2), QString::fromUtf8("caf\u00e9.mp3"));
-    EXPECT_EQ(form->List2->List(3).size(), 1 << 20);
-    EXPECT_EQ(form->List1->List(4), QString::fromUtf8("\u00e9t\u00e9.mp3"));
+    EXPECT_EQ(form->List1->List(3), QString::fromUtf8("\u00e9t\u00e9.mp3"));
 }
 
 // Another window of the program, such as the About box.

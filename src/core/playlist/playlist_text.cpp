@@ -15,6 +15,8 @@ constexpr char LF = '\n';
 // many short lines never holds much more than the lines themselves.
 constexpr qint64 ChunkSize = qint64(64) * 1024;
 
+constexpr qsizetype MaxLineBytes = qsizetype(32) * 1024;
+
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes that
 // Windows leaves undefined map to the C1 control of the same value, as
 // Windows itself does when it converts them.
@@ -140,11 +142,16 @@ public:
                 return;
             }
             const qsizetype cr = static_cast<const char *>(found) - chunk.data();
-            if (m_pending.isEmpty()) {
+            if (m_skipping) {
+                m_skipping = false;
+            } else if (m_pending.isEmpty()) {
                 add(chunk.sliced(i, cr - i));
             } else {
                 keep(chunk.sliced(i, cr - i), bytesLeft);
-                add(m_pending);
+                if (!m_skipping) {
+                    add(m_pending);
+                }
+                m_skipping = false;
                 releasePending();
             }
             i = cr + 1;
@@ -159,21 +166,33 @@ public:
     // The end of the input ends the last line too.
     void finish()
     {
-        add(m_pending);
+        if (!m_skipping) {
+            add(m_pending);
+        }
+        m_skipping = false;
         releasePending();
     }
 
 private:
     void add(QByteArrayView line)
     {
-        if (!line.isEmpty()) {
+        if (!line.isEmpty() && line.size() <= MaxLineBytes) {
             m_lines.append(DecodeLine(line));
         }
     }
 
     void keep(QByteArrayView piece, qint64 bytesLeft)
     {
+        if (m_skipping) {
+            return;
+        }
         const qsizetype needed = m_pending.size() + piece.size();
+        if (needed > MaxLineBytes) {
+            // Too long to be a path: the rest of the line is not gathered.
+            m_skipping = true;
+            releasePending();
+            return;
+        }
         if (needed > m_pending.capacity()) {
             qint64 wanted = qMax<qint64>(needed, qint64(m_pending.capacity()) * 2);
             if (bytesLeft >= 0) {
@@ -197,6 +216,7 @@ private:
     QStringList &m_lines;
     QByteArray m_pending;
     bool m_swallowLf = false;
+    bool m_skipping = false; // inside a line longer than MaxLineBytes
     bool m_atStart = true;
 };
 
@@ -260,7 +280,12 @@ QByteArray JoinLines(const QStringList &Lines)
     for (const QString &line : Lines) {
         estimate += line.size() + 2;
     }
-    bytes.reserve(estimate);
+    bytes.reserve(estimate + 3);
+    // The reader drops one byte-order mark at the start of a file, so a first
+    // entry that begins with U+FEFF needs one of its own in front of it.
+    if (!Lines.isEmpty() && Lines.front().startsWith(QChar(0xFEFF))) {
+        bytes.append("\xEF\xBB\xBF", 3);
+    }
     for (const QString &line : Lines) {
         bytes.append(line.toUtf8());
         bytes.append("\r\n", 2);

@@ -2,7 +2,9 @@
 // Reading playlist files line by line.
 //
 // A line ends at CR, at CR LF (one line end) or at the end of the file; a lone
-// LF stays in the text. Empty lines are skipped; nothing else is filtered or
+// LF stays in the text. Empty lines are skipped, and so are lines longer than
+// 32 KiB (no path is that long; a huge line would otherwise cost its size
+// several times over in every list that shows it); nothing else is filtered or
 // trimmed. Each line is decoded on its own: valid UTF-8 as UTF-8, anything else
 // as Windows-1252, so one odd line never spoils the rest. A UTF-8 byte-order
 // mark at the very start of the file is dropped; anywhere else it is text and
@@ -29,7 +31,8 @@ QStringList SplitLines(QByteArrayView Bytes);
 bool ReadLines(const QString &FilePath, QStringList &Lines);
 
 // Encodes entries for writing: UTF-8, every line ended by CR LF, the last one
-// included. No lines give an empty byte array.
+// included. No lines give an empty byte array. A byte-order mark goes first
+// only when the first line begins with U+FEFF, so that it reads back whole.
 QByteArray JoinLines(const QStringList &Lines);
 
 } // namespace PlaylistText

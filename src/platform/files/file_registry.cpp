@@ -47,6 +47,16 @@ QString rootName(int index)
     return QString::fromUtf16(Roots[std::size_t(index)].second);
 }
 
+// The real files hold a few kilobytes; anything this large is not one of
+// them and is never read into memory.
+constexpr qint64 MaxFileSize = qint64(16) * 1024 * 1024;
+
+bool tooLarge(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > MaxFileSize;
+}
+
 // The whole content of a file: empty when there is no file, nothing when it
 // exists but cannot be read (such a file is left alone, never overwritten).
 std::optional<QByteArray> readIfPresent(const QString &path)
@@ -134,6 +144,11 @@ struct FileRegistry::Impl
         loaded.Name = rootName(index);
         loaded.Folded = fold(loaded.Name);
         const QString path = filePath(index);
+        if (tooLarge(path)) {
+            setAside(path);
+            cached = std::move(loaded);
+            return &*cached;
+        }
         const std::optional<QByteArray> bytes = readIfPresent(path);
         if (!bytes)
             return nullptr;

@@ -32,7 +32,8 @@
 // (D15). Anything else (a header of another root, a line that is not a
 // header or a value, an unterminated string, malformed hex) makes the file not
 // parse: it is renamed to <name>.bad (replacing an older one) and that root
-// starts empty; nothing is reported. A file that exists but cannot be read is
+// starts empty; nothing is reported. A file larger than 16 MiB counts as one
+// that does not parse, without being read. A file that exists but cannot be read is
 // left alone: that root reads as empty and every change to it fails.
 //
 // Key and value names compare without case; a name keeps the case it was

@@ -11,6 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The real files hold a few kilobytes; QSettings would read anything larger
+// into memory whole before parsing it.
+constexpr qint64 MaxFileSize = qint64(16) * 1024 * 1024;
+
 // Moves a file that cannot be used aside as <path>.bad, replacing an older one.
 void setAside(const QString &path)
 {
@@ -57,11 +61,17 @@ QSettings &SettingsStoreIni::Open(const QString &application) const
     // QSettings skips a file it cannot read and would later write over it;
     // such a file is set aside like one that does not parse.
     const bool unreadable = info.exists() && (!info.isFile() || !info.isReadable());
+    if (unreadable || (info.isFile() && info.size() > MaxFileSize)) {
+        setAside(path);
+        return *m_files
+                    .emplace(application, std::make_unique<QSettings>(path, QSettings::IniFormat))
+                    .first->second;
+    }
     auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     // QSettings parses a section's lines only when the section is first used;
     // listing every key parses them all, so status() covers the whole file.
     settings->allKeys();
-    if (unreadable || settings->status() != QSettings::NoError) {
+    if (settings->status() != QSettings::NoError) {
         settings.reset();
         setAside(path);
         settings = std::make_unique<QSettings>(path, QSettings::IniFormat);

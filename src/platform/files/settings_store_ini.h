@@ -20,7 +20,8 @@
 // over the old one), so what was written is on disk when the program ends. A
 // file that does not parse (QSettings::FormatError) or cannot be read is
 // renamed to <file>.bad (replacing an older one) and the application's values
-// start empty; nothing is reported. A write that cannot be stored (the folder
+// start empty; nothing is reported. A file larger than 16 MiB counts as one
+// that does not parse, without being read. A write that cannot be stored (the folder
 // cannot be made, the disk is full) is lost silently, as the interface has no
 // result; the value still reads back in this run. A lock file <file>.lock
 // that a killed writer left empty is removed before a write (QSettings would
