@@ -22,6 +22,7 @@ CANTORIX_TEST_PACKAGES=(
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi procps util-linux coreutils
   pulseaudio pulseaudio-utils gstreamer1.0-tools sox libsox-fmt-mp3 lame
   trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin appstream
+  clang libclang-rt-dev
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only

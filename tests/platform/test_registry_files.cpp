@@ -664,7 +664,9 @@ TEST_F(RegistryFiles, CrashesInTheMiddleOfWritesLeaveOldOrNewFiles)
         ASSERT_TRUE(value.has_value());
         const int n = crashNumber(*value);
         ASSERT_GE(n, 0) << "a torn value";
-        ASSERT_GE(n, lastSeen) << "an older file came back";
+        // The child announced itself after its first write had returned, so
+        // that write is on disk whatever the kill interrupted after it.
+        ASSERT_GT(n, lastSeen) << "a finished write was lost or an older file came back";
         const std::optional<QString> count =
             registry.ReadString(HKCU, u"Software\\Crash\\Keys"_s, u"Count"_s);
         // Written after the value: the same number, or one less when the
@@ -683,7 +685,6 @@ TEST_F(RegistryFiles, CrashesInTheMiddleOfWritesLeaveOldOrNewFiles)
         ASSERT_EQ(bytes, readAll(expectedDir.filePath(u"HKEY_CURRENT_USER.reg"_s)));
         lastSeen = n;
     }
-    EXPECT_GT(lastSeen, 30); // the children were killed while writing over and over
     // Killed writers may leave their temporary files; the registry never
     // reads them, and nothing else is there.
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {

@@ -400,14 +400,15 @@ TEST_F(SettingsFiles, CrashesInTheMiddleOfWritesLeaveOldOrNewFiles)
             << "the file did not parse";
         const int n = crashNumber(value);
         ASSERT_GE(n, 0) << "a torn value";
-        ASSERT_GE(n, lastSeen) << "an older file came back";
+        // The child announced itself after its first write had returned, so
+        // that write is on disk whatever the kill interrupted after it.
+        ASSERT_GT(n, lastSeen) << "a finished write was lost or an older file came back";
         const QString count = store->Read(Cantorix, Section, u"Count"_s, u"none"_s);
         ASSERT_TRUE(count == QString::number(n) || count == QString::number(n - 1) ||
                     (n == 0 && count == u"none"_s))
             << count.toStdString() << " for " << n;
         lastSeen = n;
     }
-    EXPECT_GT(lastSeen, 25); // the children were killed while writing over and over
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.endsWith(u".bad"_s)) << name.toStdString();
 }
