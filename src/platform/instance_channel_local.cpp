@@ -108,7 +108,7 @@ QByteArray frameFor(const QString &commandText)
 
 // Strict UTF-8 (no overlong forms, surrogates or truncated sequences) and no
 // NUL. A leading byte-order mark is kept: the text is handed on as sent.
-bool decodeRequest(const QByteArray &payload, QString *text)
+bool decodeRequest(QByteArrayView payload, QString *text)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
@@ -412,20 +412,39 @@ void InstanceChannelLocal::takePendingConnections()
     }
 }
 
+InstanceChannelLocal::Received InstanceChannelLocal::DecodeRequest(QByteArrayView received,
+                                                                   QString *commandText)
+{
+    if (received.size() < HeaderBytes)
+        return Received::Incomplete;
+    const quint32 length = qFromBigEndian<quint32>(received.data());
+    if (length > quint32(MaxRequestBytes))
+        return Received::Refused;
+    if (received.size() < HeaderBytes + qint64(length))
+        return Received::Incomplete;
+    if (!decodeRequest(received.sliced(HeaderBytes, qsizetype(length)), commandText))
+        return Received::Refused;
+    return Received::Request;
+}
+
 void InstanceChannelLocal::readRequest(QLocalSocket *socket)
 {
-    if (socket->property(HandledProperty).toBool() || socket->bytesAvailable() < HeaderBytes)
+    if (socket->property(HandledProperty).toBool())
         return;
-    const quint32 length = qFromBigEndian<quint32>(socket->peek(HeaderBytes).constData());
-    if (length > quint32(MaxRequestBytes)) {
-        dropConnection(socket);
-        return;
-    }
-    if (socket->bytesAvailable() < HeaderBytes + qint64(length))
-        return;
-    socket->skip(HeaderBytes);
+    // The header alone until it says the whole frame is here, so a request
+    // that arrives in many pieces is not copied again for each.
+    const QByteArray header = socket->peek(HeaderBytes);
     QString commandText;
-    if (!decodeRequest(socket->read(qint64(length)), &commandText)) {
+    Received state = DecodeRequest(header, &commandText);
+    if (state == Received::Incomplete && header.size() == HeaderBytes) {
+        const qint64 frame = HeaderBytes + qFromBigEndian<quint32>(header.constData());
+        if (socket->bytesAvailable() < frame)
+            return;
+        state = DecodeRequest(socket->read(frame), &commandText);
+    }
+    if (state == Received::Incomplete)
+        return;
+    if (state == Received::Refused) {
         dropConnection(socket);
         return;
     }

@@ -43,6 +43,7 @@
 
 #include "services/instance_channel.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
@@ -67,6 +68,17 @@ public:
     // chosen here, from $XDG_RUNTIME_DIR as it is now.
     explicit InstanceChannelLocal(const QString &name = QString(), QObject *parent = nullptr);
     ~InstanceChannelLocal() override;
+
+    // Where the bytes a connection has received so far stand.
+    enum class Received
+    {
+        Incomplete, // more bytes may still make a request
+        Refused,    // no more bytes can: the connection is dropped
+        Request,    // a whole, valid request starts the bytes
+    };
+    // Judges received by the wire format above; with Request the text goes
+    // to *commandText. Bytes after the request are not looked at. Pure.
+    static Received DecodeRequest(QByteArrayView received, QString *commandText);
 
     bool SendToRunning(const QString &commandText) override;
     bool Listen(Listener *listener) override;

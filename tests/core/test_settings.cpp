@@ -109,9 +109,12 @@ TEST_F(Settings, BackgroundColourIsTakenOnlyWhenItIsANumber)
     Load();
     EXPECT_EQ(form->BackColor(), 16711680);
 
-    settings.Set(kTitle, QStringLiteral("Background Color"), QStringLiteral("blue"));
-    Restart();
-    EXPECT_EQ(form->BackColor(), static_cast<int32_t>(0x8000000F));
+    for (const QString &stored : {QStringLiteral("blue"), QStringLiteral("255\0junk")}) {
+        SCOPED_TRACE(stored.toStdString());
+        settings.Set(kTitle, QStringLiteral("Background Color"), stored);
+        Restart();
+        EXPECT_EQ(form->BackColor(), static_cast<int32_t>(0x8000000F));
+    }
 }
 
 TEST_F(Settings, TheMinimiseOptionIsWrittenAtOnceAndReadAtEveryMinimise)

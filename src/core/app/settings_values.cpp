@@ -25,8 +25,12 @@ QString FromBool(bool value)
 
 std::optional<int32_t> ToColor(const QString &text)
 {
+    const QString trimmed = text.trimmed();
+    // Qt's integer conversion ends at a NUL and takes the digits before it.
+    if (trimmed.contains(QChar(u'\0')))
+        return std::nullopt;
     bool ok = false;
-    const qlonglong value = text.trimmed().toLongLong(&ok);
+    const qlonglong value = trimmed.toLongLong(&ok);
     if (!ok || value < INT32_MIN || value > INT32_MAX)
         return std::nullopt;
     return static_cast<int32_t>(value);

@@ -322,3 +322,25 @@ void clsCommonDialog::Cancelled() const
     if (CancelError)
         throw RuntimeError(CancelErrorNumber, QStringLiteral("Cancel Pressed"));
 }
+
+QStringList PickedPaths(const QString &FileName)
+{
+    const qsizetype firstNul = FileName.indexOf(Nul);
+    if (firstNul < 0)
+        return {FileName};
+    // The folder, then each picked name, every one ended by a NUL.
+    QString folder = FileName.left(firstNul);
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    const QString names = FileName.mid(firstNul + 1) + Nul;
+    QStringList paths;
+    qsizetype start = 0;
+    while (start < names.size()) {
+        const qsizetype end = names.indexOf(Nul, start);
+        if (end < 0 || end == start)
+            break;
+        paths << folder + names.mid(start, end - start);
+        start = end + 1;
+    }
+    return paths;
+}

@@ -25,6 +25,7 @@
 #include "app/run_error.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -126,3 +127,9 @@ private:
     int32_t m_apiReturn = 0;
     int32_t m_extendedError = 0;
 };
+
+// The full paths in a FileName that ShowOpen returned. Without a NUL it is
+// the one path. Otherwise it is the folder joined to each name that follows
+// ('/' between them unless the folder already ends in '/' or '\'), up to the
+// first empty name; nothing is checked against the file system.
+QStringList PickedPaths(const QString &FileName);

@@ -80,26 +80,7 @@ void frmMain::AddMenu_Click()
     WriteSetting(AppTitle(), QStringLiteral("Common Dialog Dir 333"),
                  ParsePathParts_::ParsePathParts(picked));
 
-    const QChar nul(u'\0');
-    if (!picked.contains(nul)) {
-        Append(*this, {picked});
-    } else {
-        // The folder, then each picked name, every one ended by a NUL.
-        QString folder = picked.left(picked.indexOf(nul));
-        if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-            folder += QLatin1Char('/');
-        const QString names = picked.mid(picked.indexOf(nul) + 1) + nul;
-        QStringList paths;
-        qsizetype start = 0;
-        while (start < names.size()) {
-            const qsizetype end = names.indexOf(nul, start);
-            if (end < 0 || end == start)
-                break;
-            paths << folder + names.mid(start, end - start);
-            start = end + 1;
-        }
-        Append(*this, paths);
-    }
+    Append(*this, PickedPaths(picked));
     if (VertScrollMenu->Checked())
         SetListExtent();
     List1_Click();
