@@ -227,3 +227,21 @@ class FaultTests(E2ETestCase):
         self.assertEventually(lambda: program.menus.checked(OPTIONS, LOOP), True, "Loop checked")
         lines = self.stderr_lines(program, "Wayland")
         self.assertEqual(len(lines), 1, program.output())
+
+    def test_with_every_hot_key_held_elsewhere_stderr_names_them_and_the_window_works(self):
+        keys = ["p", "s", "m", "x", "h", "r", "space", "F1", "KP_Add", "KP_Subtract"]
+        holder = subprocess.Popen(
+            ["/usr/bin/python3", "-m", "harness.keyholder", *keys],
+            cwd=os.path.dirname(os.path.abspath(__file__)), stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        self.addCleanup(holder.wait, 5)
+        self.addCleanup(holder.terminate)
+        self.assertEqual(holder.stdout.readline().strip(), "holding")
+
+        program = self.start_program()
+        program.menus.trigger(OPTIONS, LOOP)
+        self.assertEventually(lambda: program.menus.checked(OPTIONS, LOOP), True, "Loop checked")
+        taken = self.stderr_lines(program, "taken by another program")
+        for key in ("Ctrl+Alt+P", "Ctrl+Alt+S", "Ctrl+Alt+M", "Ctrl+Alt+X", "Ctrl+Alt+H"):
+            self.assertEqual(len([line for line in taken if f"{key} is taken" in line]), 1,
+                             f"{key}: {program.output()}")
