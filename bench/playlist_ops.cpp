@@ -1,12 +1,17 @@
-// Times the playlist's editing commands at 10,000 and 100,000 entries and
-// prints how each grows. Run: build/bench/playlist_ops [runs]
+// Times the playlist's commands at 10,000 and 100,000 entries, prints how
+// each grows and whether it keeps its budget at 100,000 entries.
+// Run: build-release/bench/playlist_ops [runs [entries]]   (bench/run runs it)
+// `entries` (default 100,000) is the larger size, the smaller one a tenth of
+// it; the budgets stay those for 100,000 entries.
 //
 // Each figure is the median of several runs on a fresh form, so the list's
-// state is the same for every run.
+// state is the same for every run; the exit status is 0 only when every
+// command keeps its budget and grows no faster than linearly.
 
 #include "app/frm_main.h"
 #include "desktop/window_hook.h"
 #include "playlist/clistbox.h"
+#include "services/dialog_backend.h"
 #include "services/event_pump.h"
 #include "services/message_boxes.h"
 
@@ -20,6 +25,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,16 +44,41 @@ public:
     void Wait(int) override {}
 };
 
+// Save's file dialog: always answers with the same file.
+class SaveAs : public DialogBackend
+{
+public:
+    QString Path;
+    std::optional<QStringList> ChooseFilesToOpen(const FileDialogRequest &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> ChooseFileToSave(const FileDialogRequest &) override { return Path; }
+    std::optional<RgbColor> ChooseColor(const ColorDialogRequest &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<FontChoice> ChooseFont(const FontChoice &) override { return std::nullopt; }
+    std::optional<PrintChoice> ChoosePrinter(const PrintDialogRequest &) override
+    {
+        return std::nullopt;
+    }
+};
+
 struct Fixture
 {
     SilentBoxes boxes;
     NoPump pump;
+    SaveAs dialogs;
     std::unique_ptr<frmMain> form;
 };
 
+// Where Save writes; set once in main().
+QString g_savePath;
+
 QString WritePlaylist(const QTemporaryDir &dir, int entries)
 {
-    const QString path = dir.filePath(QStringLiteral("list%1.ply").arg(entries));
+    QString path = dir.filePath(QStringLiteral("list%1.ply").arg(entries));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return path;
@@ -64,6 +96,8 @@ std::unique_ptr<Fixture> LoadedForm(const QString &playlist)
     FormServices services;
     services.Boxes = &fixture->boxes;
     services.Pump = &fixture->pump;
+    fixture->dialogs.Path = g_savePath;
+    services.Dialogs = &fixture->dialogs;
     fixture->form = std::make_unique<frmMain>(services);
     fixture->form->Form_Load(playlist);
     return fixture;
@@ -77,9 +111,16 @@ void SelectEveryOther(frmMain &form)
 
 using Clock = std::chrono::steady_clock;
 
-// Median milliseconds of `runs` runs of `measured`, each after `prepare`.
-double Median(int runs, const std::function<std::unique_ptr<Fixture>()> &prepare,
-              const std::function<void(frmMain &)> &measured)
+struct Timing
+{
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+// Milliseconds of `runs` runs of `measured`, each after `prepare`.
+Timing Measure(int runs, const std::function<std::unique_ptr<Fixture>()> &prepare,
+               const std::function<void(frmMain &)> &measured)
 {
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
@@ -89,7 +130,33 @@ double Median(int runs, const std::function<std::unique_ptr<Fixture>()> &prepare
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times[times.size() / 2], times.front(), times.back()};
+}
+
+// Ten times the entries should take about ten times as long. Above this the
+// command is reported as growing faster than linearly; the margin is for
+// caches, which hold the smaller list but not the larger one.
+constexpr double kLinearGrowthLimit = 15.0;
+
+// Prints one row; false when the command misses its budget or grows too fast.
+bool Report(const char *name, const Timing &small, const Timing &large, double budgetMs)
+{
+    // From the fastest runs: on a shared machine other work only ever adds
+    // time, and growth compares two sizes that were not measured together.
+    const double growth = small.min > 0 ? large.min / small.min : 0.0;
+    const bool inBudget = large.median <= budgetMs;
+    const bool linear = growth <= kLinearGrowthLimit;
+    const char *verdict = inBudget && linear ? "yes"
+                          : !inBudget        ? "NO: over budget"
+                                             : "NO: faster than linear";
+    const auto spread = [](const Timing &t) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", t.median, t.min, t.max);
+        return std::string(text);
+    };
+    std::printf("%-34s %-24s %-26s %6.1fx  <= %4.0f ms  %s\n", name, spread(small).c_str(),
+                spread(large).c_str(), growth, budgetMs, verdict);
+    return inBudget && linear;
 }
 
 } // namespace
@@ -99,7 +166,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     QTemporaryDir dir;
-    const int sizes[] = {10000, 100000};
+    g_savePath = dir.filePath(QStringLiteral("saved.ply"));
+    const int large = argc > 2 ? std::max(10, atoi(argv[2])) : 100000;
+    const int sizes[] = {large / 10, large};
     QString playlists[2];
     for (int i = 0; i < 2; ++i)
         playlists[i] = WritePlaylist(dir, sizes[i]);
@@ -107,36 +176,42 @@ int main(int argc, char **argv)
     struct Operation
     {
         const char *name;
+        double budgetMs;
         std::function<void(frmMain &)> prepare;
         std::function<void(frmMain &)> measured;
     };
     const Operation operations[] = {
-        {"Open (append)", nullptr, nullptr},
-        {"Remove, half selected", SelectEveryOther, [](frmMain &f) { f.RemoveMenu_Click(); }},
-        {"Deselect All, half selected", SelectEveryOther,
+        {"Open (append)", 150, nullptr, nullptr},
+        {"Save", 100, nullptr, [](frmMain &f) { f.SaveMenu_Click(); }},
+        {"Remove, half selected", 100, SelectEveryOther, [](frmMain &f) { f.RemoveMenu_Click(); }},
+        {"Deselect All, half selected", 20, SelectEveryOther,
          [](frmMain &f) { f.DeselectMenu_Click(); }},
-        {"Move Up, middle entry",
+        {"Move Up, middle entry", 5,
          [](frmMain &f) { f.List1->SetSelected(f.List1->ListCount() / 2, true); },
          [](frmMain &f) { f.MoveUpMenu_Click(); }},
-        {"Move Down, last entry",
+        {"Move Down, last entry", 5,
          [](frmMain &f) { f.List1->SetSelected(f.List1->ListCount() - 1, true); },
          [](frmMain &f) { f.MoveDownMenu_Click(); }},
-        {"Remove Invalid Filename(s)", nullptr, [](frmMain &f) { f.mnuRemoveDeadFiles_Click(); }},
+        {"Remove Invalid Filename(s)", 1000, nullptr,
+         [](frmMain &f) { f.mnuRemoveDeadFiles_Click(); }},
     };
 
-    std::printf("%-30s %12s %12s %8s\n", "operation (median ms)", "10,000", "100,000", "growth");
+    std::printf("Playlist commands: median (min-max) ms of %d runs, each on a fresh list\n", runs);
+    std::printf("%-34s %-24d %-26d %7s  %-10s %s\n", "command / entries", sizes[0], sizes[1],
+                "growth", "budget", "met");
+    bool allMet = true;
     for (const Operation &op : operations) {
-        double ms[2];
+        Timing timings[2];
         for (int i = 0; i < 2; ++i) {
             const QString playlist = playlists[i];
             if (!op.measured) {
                 // Reading the file into an empty, loaded form.
-                ms[i] = Median(
+                timings[i] = Measure(
                     runs, [] { return LoadedForm(QString()); },
                     [playlist](frmMain &f) { f.ListReader().ReadFileToList(*f.List2, playlist); });
                 continue;
             }
-            ms[i] = Median(
+            timings[i] = Measure(
                 runs,
                 [&op, playlist] {
                     auto fixture = LoadedForm(playlist);
@@ -146,12 +221,11 @@ int main(int argc, char **argv)
                 },
                 op.measured);
         }
-        std::printf("%-30s %12.3f %12.3f %7.1fx\n", op.name, ms[0], ms[1],
-                    ms[0] > 0 ? ms[1] / ms[0] : 0.0);
+        allMet = Report(op.name, timings[0], timings[1], op.budgetMs) && allMet;
     }
     // Dropping a folder: listing, sorting and adding its files.
-    double dropMs[2];
-    const int folderSizes[] = {1000, 10000};
+    Timing drops[2];
+    const int folderSizes[] = {large / 100, large / 10};
     for (int i = 0; i < 2; ++i) {
         const QString folder = dir.filePath(QStringLiteral("drop%1").arg(folderSizes[i]));
         QDir().mkpath(folder);
@@ -160,7 +234,7 @@ int main(int argc, char **argv)
             if (!file.open(QIODevice::WriteOnly))
                 break;
         }
-        dropMs[i] = Median(
+        drops[i] = Measure(
             runs, [] { return LoadedForm(QString()); },
             [folder](frmMain &f) {
                 Subclassbas2::WindowMessage drop;
@@ -169,8 +243,13 @@ int main(int argc, char **argv)
                 Subclassbas2::MainWndProc(f, drop);
             });
     }
-    std::printf("%-30s %12.3f %12.3f %7.1fx  (folders of 1,000 and 10,000 files)\n",
-                "Drop a folder", dropMs[0], dropMs[1], dropMs[0] > 0 ? dropMs[1] / dropMs[0] : 0.0);
-    std::printf("(linear growth is about 10x; runs per figure: %d)\n", runs);
-    return 0;
+    const QByteArray dropName = QStringLiteral("Drop a folder (%1 / %2 files)")
+                                    .arg(folderSizes[0])
+                                    .arg(folderSizes[1])
+                                    .toUtf8();
+    allMet = Report(dropName.constData(), drops[0], drops[1], 300) && allMet;
+    std::printf("(growth: fastest run at the larger size over fastest at the smaller; linear is "
+                "about 10x, over %.0fx counts as faster than linear)\n",
+                kLinearGrowthLimit);
+    return allMet ? 0 : 1;
 }
