@@ -19,79 +19,23 @@ SELF="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]
 
 log() { printf 'bench: %s\n' "$*" >&2; }
 
-# Poll a command until it succeeds or `seconds` have passed.
-wait_for() {
-    local seconds=$1; shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS >= deadline)) && return 1
-        sleep 0.05
-    done
-}
-
-# TERM to each process id, up to 3 s for all to end, then KILL the rest.
-stop_pids() {
-    local pid alive deadline
-    (($# == 0)) && return 0
-    kill -TERM "$@" 2>/dev/null
-    deadline=$((SECONDS + 3))
-    while ((SECONDS < deadline)); do
-        alive=0
-        for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-        ((alive)) || return 0
-        sleep 0.05
-    done
-    kill -KILL "$@" 2>/dev/null
-    return 0
-}
+# shellcheck source=scripts/private_desktop.sh
+source "$(dirname "$SELF")/../scripts/private_desktop.sh"
 
 # ---------------------------------------------------------------------------
 # Inside the D-Bus session: the desktop, then the command.
-DESKTOP_PIDS=()
-stop_desktop() {
-    local reversed=() i
-    for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do reversed+=("${DESKTOP_PIDS[i]}"); done
-    stop_pids "${reversed[@]}"
-}
-
 in_session() {
-    local desk="$BENCH_DESKTOP_DIR" display
+    local desk="$BENCH_DESKTOP_DIR"
     ps -o sid= -p $$ | tr -d ' ' >"$desk/session.sid"
     trap stop_desktop EXIT
     trap 'exit 143' TERM
     trap 'exit 130' INT
 
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-        3>"$desk/display" >"$desk/xvfb.log" 2>&1 &
-    DESKTOP_PIDS+=($!)
-    if ! wait_for 10 test -s "$desk/display"; then
-        log "Xvfb did not start:"; cat "$desk/xvfb.log" >&2; return 1
-    fi
-    display=$(head -n 1 "$desk/display")
-    export DISPLAY=":$display"
+    start_x_desktop "$desk" || return 1
 
-    openbox --sm-disable >"$desk/openbox.log" 2>&1 &
-    DESKTOP_PIDS+=($!)
-    if ! wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
-        log "openbox did not start:"; cat "$desk/openbox.log" >&2; return 1
-    fi
-
-    # Not module-null-sink: it stalls at the start of every stream.
-    pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
-        -L "module-pipe-sink sink_name=bench_null file=$XDG_RUNTIME_DIR/null.fifo use_system_clock_for_timing=yes" \
-        -L module-native-protocol-unix >"$desk/pulseaudio.log" 2>&1 &
-    DESKTOP_PIDS+=($!)
-    if ! wait_for 10 pactl info; then
-        log "pulseaudio did not start:"; cat "$desk/pulseaudio.log" >&2; return 1
-    fi
-    pactl set-default-sink bench_null
+    start_sound_server "$desk" bench_null || return 1
     export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-
-    # Qt only talks to an accessibility bus that already runs.
-    if ! timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress >/dev/null; then
-        log "the accessibility bus did not start"; return 1
-    fi
+    start_accessibility_bus || return 1
 
     "$@" <&5 >&6 2>&7 5<&- 6>&- 7>&- &
     DESKTOP_PIDS+=($!)

@@ -31,63 +31,20 @@ PYTHON=/usr/bin/python3   # Debian's: the one with pyatspi
 
 log() { printf '[e2e] %s\n' "$*" >&2; }
 
-# Poll a command until it succeeds or `seconds` have passed.
-wait_for() {
-    local seconds=$1; shift
-    local deadline=$((SECONDS + seconds))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS >= deadline)) && return 1
-        sleep 0.05
-    done
-}
-
-# Send TERM to each process id, wait up to 3 s for all to end, then KILL the rest.
-stop_pids() {
-    local pid alive deadline
-    (($# == 0)) && return 0
-    kill -TERM "$@" 2>/dev/null
-    deadline=$((SECONDS + 3))
-    while ((SECONDS < deadline)); do
-        alive=0
-        for pid in "$@"; do kill -0 "$pid" 2>/dev/null && alive=1; done
-        ((alive)) || return 0
-        sleep 0.05
-    done
-    kill -KILL "$@" 2>/dev/null
-    return 0
-}
+# shellcheck source=scripts/private_desktop.sh
+source "$HERE/../../scripts/private_desktop.sh"
 
 # ---------------------------------------------------------------------------
 # Inside the private D-Bus session: the desktop, then the tests.
-DESKTOP_PIDS=()
-stop_desktop() {
-    local reversed=() i
-    for ((i = ${#DESKTOP_PIDS[@]} - 1; i >= 0; i--)); do reversed+=("${DESKTOP_PIDS[i]}"); done
-    stop_pids "${reversed[@]}"
-}
-
 in_session() {
-    local desk="$E2E_DESKTOP_DIR" display rc
+    local desk="$E2E_DESKTOP_DIR" rc
     exec 1>&5 2>&4 4>&- 5>&-   # ours go to the caller; the bus daemons' to a log
     ps -o sid= -p $$ | tr -d ' ' >"$desk/session.sid"
     trap stop_desktop EXIT
     trap 'exit 143' TERM
     trap 'exit 130' INT
 
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-        3>"$desk/display" >"$desk/xvfb.log" 2>&1 &
-    DESKTOP_PIDS+=($!)
-    if ! wait_for 10 test -s "$desk/display"; then
-        log "Xvfb did not start:"; cat "$desk/xvfb.log" >&2; return 1
-    fi
-    display=$(head -n 1 "$desk/display")
-    export DISPLAY=":$display"
-
-    openbox --sm-disable >"$desk/openbox.log" 2>&1 &
-    DESKTOP_PIDS+=($!)
-    if ! wait_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'; then
-        log "openbox did not start:"; cat "$desk/openbox.log" >&2; return 1
-    fi
+    start_x_desktop "$desk" || return 1
 
     # A notification area for the player's icon.
     trayer --edge top --align right --widthtype request --height 32 --transparent false \
@@ -97,23 +54,9 @@ in_session() {
         log "trayer did not start:"; cat "$desk/trayer.log" >&2; return 1
     fi
 
-    # A sound server with a sink that writes to a pipe: the player finds a
-    # master volume, and sound goes nowhere. Not module-null-sink, which
-    # stalls at the start of every stream.
-    pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
-        -L "module-pipe-sink sink_name=cantorix_null file=$XDG_RUNTIME_DIR/null.fifo use_system_clock_for_timing=yes" \
-        -L module-native-protocol-unix >"$desk/pulseaudio.log" 2>&1 &
-    DESKTOP_PIDS+=($!)
-    if ! wait_for 10 pactl info; then
-        log "pulseaudio did not start:"; cat "$desk/pulseaudio.log" >&2; return 1
-    fi
-    pactl set-default-sink cantorix_null
-
-    # Start the accessibility bus now: Qt only talks to one that is running.
-    if ! timeout 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-        org.a11y.Bus.GetAddress >/dev/null; then
-        log "the accessibility bus did not start"; return 1
-    fi
+    # A sound server: the player finds a master volume, and sound goes nowhere.
+    start_sound_server "$desk" cantorix_null || return 1
+    start_accessibility_bus || return 1
 
     log "desktop ready on DISPLAY=$DISPLAY; testing $CANTORIX_BIN"
     PYTHONPATH="$HERE" PYTHONDONTWRITEBYTECODE=1 "$PYTHON" -m harness.runner "$@" &
