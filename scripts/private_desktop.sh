@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private desktop for programs under test or measurement, sourced by
 # tests/e2e/run.sh and bench/desktop.sh: polling and stopping helpers, and
 # the pieces of the desktop (an X server with a window manager, a sound server
