@@ -87,6 +87,39 @@ TEST(ListBoxModel, OutOfRangeIndexesAreHarmless)
     EXPECT_TRUE(list.List(7).isEmpty());
     list.AddItem(QStringLiteral("x"), 99);
     EXPECT_EQ(list.List(2), QStringLiteral("x"));
+    list.MoveItem(0, 3);
+    list.MoveItem(-1, 0);
+    EXPECT_EQ(list.Items(),
+              (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("x")}));
+}
+
+// A move is one notice that a view can apply, and ends as removing the entry
+// and adding it back would: same order, the moved entry unselected, the
+// others' selection kept.
+TEST(ListBoxModel, MovingAnEntryMatchesRemovingAndAddingIt)
+{
+    const std::pair<int, int> moves[] = {{2, 3}, {3, 2}, {0, 4}, {4, 0}, {1, 1}};
+    for (const auto &[from, to] : moves) {
+        SCOPED_TRACE(QStringLiteral("%1 -> %2").arg(from).arg(to).toStdString());
+        ListBox list(QStringLiteral("List1"));
+        ListBox reference(QStringLiteral("reference"));
+        for (ListBox *box : {&list, &reference}) {
+            box->AddItems(Numbers(5));
+            box->SetSelected(from, true);
+            box->SetSelected(from == 0 ? 1 : 0, true);
+        }
+        const QString moved = reference.List(from);
+        reference.RemoveItem(from);
+        reference.AddItem(moved, to);
+
+        QSignalSpy moveNotices(&list, &QAbstractItemModel::rowsMoved);
+        list.MoveItem(from, to);
+        EXPECT_EQ(list.Items(), reference.Items());
+        EXPECT_EQ(list.SelectedIndexes(), reference.SelectedIndexes());
+        EXPECT_EQ(list.SelCount(), reference.SelCount());
+        EXPECT_EQ(moveNotices.count(), from == to ? 0 : 1);
+        EXPECT_EQ(list.data(list.index(to), Qt::DisplayRole).toString(), moved);
+    }
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 void CListBox::ReadFileToList(ListBox &lst, const QString &strFile)
 {
     // Only a regular file is read: a folder cannot be, and a pipe or a device
@@ -14,18 +16,19 @@ void CListBox::ReadFileToList(ListBox &lst, const QString &strFile)
     const QFileInfo info(strFile);
     if (!info.isFile())
         return;
-    QStringList lines;
-    if (!PlaylistText::ReadLines(strFile, lines))
-        return;
-
-    // One insertion into each list, rather than one per line: views then lay
-    // out a 100,000-entry playlist once.
-    QStringList names;
-    names.reserve(lines.size());
-    for (const QString &line : lines)
+    // Each line goes straight into the compact form of both lists, and each
+    // list gets one insertion: views then lay out a 100,000-entry playlist
+    // once, and the lines are never all held as separate strings.
+    CompactTexts paths;
+    CompactTexts names;
+    const bool read = PlaylistText::ReadLines(strFile, [&](QString &&line) {
         names.append(ParsePathParts_::DisplayName(line));
-    lst.AddItems(lines);
-    m_form.List1->AddItems(names);
+        paths.append(line);
+    });
+    if (!read)
+        return;
+    lst.AddItems(std::move(paths));
+    m_form.List1->AddItems(std::move(names));
 
     if (m_form.mMRU) {
         m_form.mMRU->SetMRUList(strFile, FileLengthTag(strFile));

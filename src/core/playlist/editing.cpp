@@ -6,7 +6,6 @@
 #include "app/frm_main.h"
 
 #include "playlist/file_search.h"
-#include "playlist/path_parser.h"
 
 #include <algorithm>
 
@@ -80,22 +79,21 @@ void frmMain::RemoveMenu_Click()
 namespace {
 
 // Moves the one selected entry to `target(k, m)`, where k is its index and m
-// the number of entries left once it is taken out.
+// the number of entries left once it is taken out; List1's name goes along
+// with its path.
 template <typename Target> void MoveSelected(frmMain &form, Target target)
 {
     const std::vector<int> selected = form.List1->SelectedIndexes();
     if (selected.size() != 1)
         return;
     const int k = selected.front();
-    const QString path = form.List2->List(k);
-
-    form.List2->RemoveItem(k);
-    form.List1->RemoveItem(k);
-    const int m = form.List2->ListCount();
+    const int m = form.List2->ListCount() - 1;
     const int t = target(k, m);
 
-    form.List2->AddItem(path, t);
-    form.List1->AddItem(ParsePathParts_::DisplayName(path), t);
+    // The same as taking the entry out of both lists and adding it back at
+    // t, without shifting every entry twice.
+    form.List2->MoveItem(k, t);
+    form.List1->MoveItem(k, t);
     form.List1->SetSelected(t, true);
 }
 

@@ -1,6 +1,7 @@
 #include "playlist/list_box.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Above this many separate runs of removed rows, one reset is cheaper for a
@@ -32,13 +33,43 @@ void ListBox::AddItem(const QString &text, int index)
 
 void ListBox::AddItems(const QStringList &texts)
 {
+    AddItems(CompactTexts::fromStringList(texts));
+}
+
+void ListBox::AddItems(CompactTexts &&texts)
+{
     if (texts.isEmpty())
         return;
     const int first = ListCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(texts.size()) - 1);
-    m_items.append(texts);
+    if (m_items.isEmpty())
+        m_items = std::move(texts);
+    else
+        m_items.append(texts);
     m_selected.resize(static_cast<size_t>(m_items.size()), 0);
     endInsertRows();
+}
+
+void ListBox::MoveItem(int from, int to)
+{
+    if (from < 0 || from >= ListCount() || to < 0 || to >= ListCount())
+        return;
+    auto &flag = m_selected[static_cast<size_t>(from)];
+    if (flag) {
+        flag = 0;
+        --m_selectedCount;
+    }
+    if (from == to)
+        return;
+    // The destination is the row the entry goes before, counted before the move.
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
+    m_items.move(from, to);
+    const auto first = m_selected.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    endMoveRows();
 }
 
 void ListBox::RemoveItem(int index)
@@ -94,23 +125,19 @@ void ListBox::RemoveItems(const std::vector<int> &ascendingIndexes)
 
     // Many runs: compact both arrays in one pass.
     beginResetModel();
-    QStringList kept;
-    kept.reserve(m_items.size() - static_cast<qsizetype>(ascendingIndexes.size()));
-    std::vector<unsigned char> keptSelected;
-    keptSelected.reserve(kept.capacity());
     size_t next = 0;
+    size_t kept = 0;
     int selectedCount = 0;
-    for (int i = 0; i < ListCount(); ++i) {
-        if (next < ascendingIndexes.size() && ascendingIndexes[next] == i) {
+    for (size_t i = 0; i < m_selected.size(); ++i) {
+        if (next < ascendingIndexes.size() && static_cast<size_t>(ascendingIndexes[next]) == i) {
             ++next;
             continue;
         }
-        kept.append(m_items.at(i));
-        keptSelected.push_back(m_selected[static_cast<size_t>(i)]);
-        selectedCount += keptSelected.back();
+        m_selected[kept] = m_selected[i];
+        selectedCount += m_selected[kept++];
     }
-    m_items = std::move(kept);
-    m_selected = std::move(keptSelected);
+    m_selected.resize(kept);
+    m_items.removeIndexes(ascendingIndexes);
     m_selectedCount = selectedCount;
     endResetModel();
     Q_EMIT selectionReset();

@@ -6,10 +6,15 @@
 // whole playlist is one insertion, removing many scattered rows is one reset.
 // That keeps 100,000 entries cheap for both the core and the view.
 //
+// The entries are kept in a CompactTexts buffer (about a third of the memory
+// of a QStringList for long lists of paths); every read makes a new QString.
+//
 // The selection is held here, one flag per entry, and is the truth for every
 // command. A view mirrors it: it reports the user's changes through
 // SetSelectedRange(), and rebuilds its own selection when selectionReset()
 // says the program changed it. Main thread only.
+
+#include "playlist/compact_texts.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -29,12 +34,18 @@ public:
     int ListCount() const { return static_cast<int>(m_items.size()); }
     // The entry at index; the empty text for an index out of range.
     QString List(int index) const;
-    const QStringList &Items() const { return m_items; }
+    // Every entry, in order (a copy).
+    QStringList Items() const { return m_items.toStringList(); }
 
     // Adds at index, or at the end when index is -1 or past the end.
     void AddItem(const QString &text, int index = -1);
     // Appends all texts in one step.
     void AddItems(const QStringList &texts);
+    void AddItems(CompactTexts &&texts);
+    // Moves the entry at `from` to index `to`, as removing it and adding it
+    // again there would: it ends up unselected. Views see one move. Indexes
+    // out of range are ignored.
+    void MoveItem(int from, int to);
     // Removes one entry; an index out of range is ignored.
     void RemoveItem(int index);
     // Removes the entries whose indexes are given (ascending, unique), in one
@@ -85,7 +96,7 @@ Q_SIGNALS:
 
 private:
     QString m_name;
-    QStringList m_items;
+    CompactTexts m_items;
     std::vector<unsigned char> m_selected;
     int m_selectedCount = 0;
     bool m_enabled = true;

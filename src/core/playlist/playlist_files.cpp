@@ -18,12 +18,13 @@ const QString kLastList = QStringLiteral("Last List");
 // Writes the entries atomically: a temporary file in the same folder, renamed
 // over the target only when everything was written. Returns the reason on
 // failure.
-std::optional<QString> WritePlaylist(const QString &path, const QStringList &entries)
+std::optional<QString> WritePlaylist(const QString &path, const ListBox &entries)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const QByteArray bytes = PlaylistText::JoinLines(entries);
+    const QByteArray bytes = PlaylistText::JoinLines(
+        entries.ListCount(), [&entries](qsizetype i) { return entries.List(static_cast<int>(i)); });
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -62,7 +63,7 @@ void frmMain::SaveMenu_Click()
         return;
 
     const QString path = dialog.FileName;
-    if (const auto reason = WritePlaylist(path, List2->Items())) {
+    if (const auto reason = WritePlaylist(path, *List2)) {
         // Nothing was replaced: the old file, IsSaved, the recent list and the
         // last list all stay as they were.
         MsgBox(QStringLiteral("The playlist could not be saved to '") + path +

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <utility>
 
 namespace PlaylistText {
 
@@ -113,7 +114,7 @@ void decodeWindows1252(QByteArrayView bytes, char16_t *out)
 class LineSplitter
 {
 public:
-    explicit LineSplitter(QStringList &lines) : m_lines(lines) {}
+    explicit LineSplitter(const LineSink &sink) : m_sink(sink) {}
 
     // bytesLeft is how much more input will follow, or -1 when unknown. It
     // caps the growth of a long line's buffer at what the input can still
@@ -177,7 +178,7 @@ private:
     void add(QByteArrayView line)
     {
         if (!line.isEmpty() && line.size() <= MaxLineBytes) {
-            m_lines.append(DecodeLine(line));
+            m_sink(DecodeLine(line));
         }
     }
 
@@ -213,7 +214,7 @@ private:
         }
     }
 
-    QStringList &m_lines;
+    const LineSink &m_sink;
     QByteArray m_pending;
     bool m_swallowLf = false;
     bool m_skipping = false; // inside a line longer than MaxLineBytes
@@ -240,7 +241,8 @@ QString DecodeLine(QByteArrayView Bytes)
 QStringList SplitLines(QByteArrayView Bytes)
 {
     QStringList lines;
-    LineSplitter splitter(lines);
+    const LineSink collect = [&lines](QString &&line) { lines.append(std::move(line)); };
+    LineSplitter splitter(collect);
     splitter.feed(Bytes, 0);
     splitter.finish();
     return lines;
@@ -248,12 +250,17 @@ QStringList SplitLines(QByteArrayView Bytes)
 
 bool ReadLines(const QString &FilePath, QStringList &Lines)
 {
+    return ReadLines(FilePath, [&Lines](QString &&line) { Lines.append(std::move(line)); });
+}
+
+bool ReadLines(const QString &FilePath, const LineSink &EachLine)
+{
     QFile file(FilePath);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
 
-    LineSplitter splitter(Lines);
+    LineSplitter splitter(EachLine);
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(chunk.data(), ChunkSize);
@@ -275,18 +282,19 @@ bool ReadLines(const QString &FilePath, QStringList &Lines)
 
 QByteArray JoinLines(const QStringList &Lines)
 {
+    return JoinLines(Lines.size(), [&Lines](qsizetype i) { return Lines.at(i); });
+}
+
+QByteArray JoinLines(qsizetype Count, const std::function<QString(qsizetype)> &LineAt)
+{
     QByteArray bytes;
-    qsizetype estimate = 0;
-    for (const QString &line : Lines) {
-        estimate += line.size() + 2;
-    }
-    bytes.reserve(estimate + 3);
-    // The reader drops one byte-order mark at the start of a file, so a first
-    // entry that begins with U+FEFF needs one of its own in front of it.
-    if (!Lines.isEmpty() && Lines.front().startsWith(QChar(0xFEFF))) {
-        bytes.append("\xEF\xBB\xBF", 3);
-    }
-    for (const QString &line : Lines) {
+    for (qsizetype i = 0; i < Count; ++i) {
+        const QString line = LineAt(i);
+        // The reader drops one byte-order mark at the start of a file, so a
+        // first entry that begins with U+FEFF needs one of its own in front.
+        if (i == 0 && line.startsWith(QChar(0xFEFF))) {
+            bytes.append("\xEF\xBB\xBF", 3);
+        }
         bytes.append(line.toUtf8());
         bytes.append("\r\n", 2);
     }

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace PlaylistText {
 
 // Decodes one line's bytes as described above.
@@ -30,9 +32,16 @@ QStringList SplitLines(QByteArrayView Bytes);
 // follows the lines kept, not the size of the file.
 bool ReadLines(const QString &FilePath, QStringList &Lines);
 
+// The same, handing each line to EachLine as it is read (so a caller that
+// keeps lines its own way never holds them all as QStrings).
+using LineSink = std::function<void(QString &&)>;
+bool ReadLines(const QString &FilePath, const LineSink &EachLine);
+
 // Encodes entries for writing: UTF-8, every line ended by CR LF, the last one
 // included. No lines give an empty byte array. A byte-order mark goes first
 // only when the first line begins with U+FEFF, so that it reads back whole.
 QByteArray JoinLines(const QStringList &Lines);
+// The same for Count lines that LineAt gives one at a time.
+QByteArray JoinLines(qsizetype Count, const std::function<QString(qsizetype)> &LineAt);
 
 } // namespace PlaylistText
