@@ -156,7 +156,23 @@ QString ParsePathParts(const QString &PathText, const QString &Selector, bool Wi
 
 QString DisplayName(const QString &FullPath)
 {
-    return CutPath(FullPath).File;
+    // CutPath's File part without building the others: a playlist's every
+    // line goes through here when it is read.
+    const QStringView text = peelSpacesAndQuotes(FullPath);
+    if (text.isEmpty() || text.back() == Colon) {
+        return QString();
+    }
+    qsizetype start = text.size();
+    while (start > 0 && !isSeparator(text[start - 1])) {
+        --start;
+    }
+    if (start == 0) {
+        start = text.indexOf(Colon) + 1;
+    }
+    if (start == 0 && text.size() == FullPath.size()) {
+        return FullPath;
+    }
+    return text.sliced(start).toString();
 }
 
 } // namespace ParsePathParts_
