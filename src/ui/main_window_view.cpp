@@ -174,7 +174,11 @@ void MainWindowView::BuildCentralWidget()
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setAccessibleName(QStringLiteral("Label2"));
     m_label2->setFont(QFont(QStringLiteral("Arial"), 10));
-    m_label2->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent;"));
+    // A label draws no background of its own; a palette (not a style sheet,
+    // which costs the first show a style of its own) makes the text white.
+    QPalette statusColours = m_label2->palette();
+    statusColours.setColor(QPalette::WindowText, Qt::white);
+    m_label2->setPalette(statusColours);
     m_label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label2->setWordWrap(true);
 

@@ -1,10 +1,16 @@
 #include "toolbar_icons.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace ToolbarIcons {
 namespace {
@@ -23,12 +29,60 @@ QPixmap Render(int size, const Painter &paint)
     return pixmap;
 }
 
-QIcon Make(const Painter &paint)
+// Draws the picture at a size when it is first asked for, and keeps it. A
+// toolbar shows one size, so drawing every size up front (as icons made of
+// pixmaps need) would cost the start-up the other sizes for nothing.
+class PaintedIconEngine : public QIconEngine
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48})
-        icon.addPixmap(Render(size, paint));
-    return icon;
+public:
+    explicit PaintedIconEngine(Painter paint) : m_paint(std::move(paint)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = qMax(1, qMin(size.width(), size.height()));
+        const auto key = std::make_pair(side, static_cast<int>(mode));
+        const auto found = m_cache.find(key);
+        if (found != m_cache.end())
+            return found->second;
+        QPixmap drawn = Render(side, m_paint);
+        if (mode != QIcon::Normal) {
+            // Greyed or highlighted as the style does it for any other icon.
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            drawn = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+        }
+        m_cache.emplace(key, drawn);
+        (void)state;
+        return drawn;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    // The sizes a window manager gets for the window icon.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    }
+
+    QIconEngine *clone() const override { return new PaintedIconEngine(*this); }
+
+private:
+    Painter m_paint;
+    std::map<std::pair<int, int>, QPixmap> m_cache; // (side, mode) -> picture
+};
+
+QIcon Make(Painter paint)
+{
+    return QIcon(new PaintedIconEngine(std::move(paint)));
 }
 
 const QColor kInk(0x2b, 0x3a, 0x4a);
