@@ -1,8 +1,13 @@
-// Times the playlist's commands at 10,000 and 100,000 entries, prints how
-// each grows and whether it keeps its budget at 100,000 entries.
+// Times the playlist's commands at 10,000, 100,000 and 1,000,000 entries,
+// prints how each grows and whether it keeps its budget at 100,000 entries.
 // Run: build-release/bench/playlist_ops [runs [entries]]   (bench/run runs it)
-// `entries` (default 100,000) is the larger size, the smaller one a tenth of
-// it; the budgets stay those for 100,000 entries.
+// `entries` (default 100,000) is the middle size, the others a tenth and ten
+// times it; the budgets stay those for 100,000 entries.
+//
+// Linear work still grows more than tenfold from 10,000 entries, whose lists
+// fit in the processor's caches, to 100,000, whose lists do not. So the
+// verdict on growth comes from 100,000 to 1,000,000 entries, where neither
+// does; the growth from 10,000 is printed beside it.
 //
 // Each figure is the median of several runs on a fresh form, so the list's
 // state is the same for every run; the exit status is 0 only when every
@@ -134,28 +139,34 @@ Timing Measure(int runs, const std::function<std::unique_ptr<Fixture>()> &prepar
 }
 
 // Ten times the entries should take about ten times as long. Above this the
-// command is reported as growing faster than linearly; the margin is for
-// caches, which hold the smaller list but not the larger one.
+// command is reported as growing faster than linearly.
 constexpr double kLinearGrowthLimit = 15.0;
 
-// Prints one row; false when the command misses its budget or grows too fast.
-bool Report(const char *name, const Timing &small, const Timing &large, double budgetMs)
+// Growth from the fastest run at one size to the fastest at the next: on a
+// shared machine other work only ever adds time.
+double Growth(const Timing &smaller, const Timing &larger)
 {
-    // From the fastest runs: on a shared machine other work only ever adds
-    // time, and growth compares two sizes that were not measured together.
-    const double growth = small.min > 0 ? large.min / small.min : 0.0;
-    const bool inBudget = large.median <= budgetMs;
+    return smaller.min > 0 ? larger.min / smaller.min : 0.0;
+}
+
+// Prints one row for the three sizes; false when the command misses its
+// budget at the middle size or grows too fast from there to the largest.
+bool Report(const char *name, const Timing (&t)[3], double budgetMs)
+{
+    const double growth = Growth(t[1], t[2]);
+    const bool inBudget = t[1].median <= budgetMs;
     const bool linear = growth <= kLinearGrowthLimit;
     const char *verdict = inBudget && linear ? "yes"
                           : !inBudget        ? "NO: over budget"
                                              : "NO: faster than linear";
-    const auto spread = [](const Timing &t) {
+    const auto spread = [](const Timing &timing) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", t.median, t.min, t.max);
+        std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", timing.median, timing.min, timing.max);
         return std::string(text);
     };
-    std::printf("%-34s %-24s %-26s %6.1fx  <= %4.0f ms  %s\n", name, spread(small).c_str(),
-                spread(large).c_str(), growth, budgetMs, verdict);
+    std::printf("%-44s %-22s %-24s %-26s %6.1fx %6.1fx  <= %4.0f ms  %s\n", name,
+                spread(t[0]).c_str(), spread(t[1]).c_str(), spread(t[2]).c_str(),
+                Growth(t[0], t[1]), growth, budgetMs, verdict);
     return inBudget && linear;
 }
 
@@ -168,9 +179,11 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_savePath = dir.filePath(QStringLiteral("saved.ply"));
     const int large = argc > 2 ? std::max(10, atoi(argv[2])) : 100000;
-    const int sizes[] = {large / 10, large};
-    QString playlists[2];
-    for (int i = 0; i < 2; ++i)
+    const int sizes[] = {large / 10, large, large * 10};
+    // The largest lists take a second or so to set up for every run.
+    const int runsAt[] = {runs, runs, std::max(3, runs / 3)};
+    QString playlists[3];
+    for (int i = 0; i < 3; ++i)
         playlists[i] = WritePlaylist(dir, sizes[i]);
 
     struct Operation
@@ -197,22 +210,22 @@ int main(int argc, char **argv)
     };
 
     std::printf("Playlist commands: median (min-max) ms of %d runs, each on a fresh list\n", runs);
-    std::printf("%-34s %-24d %-26d %7s  %-10s %s\n", "command / entries", sizes[0], sizes[1],
-                "growth", "budget", "met");
+    std::printf("%-44s %-22d %-24d %-26d %7s %7s  %-10s %s\n", "command / entries", sizes[0],
+                sizes[1], sizes[2], "growth", "growth", "budget", "met");
     bool allMet = true;
     for (const Operation &op : operations) {
-        Timing timings[2];
-        for (int i = 0; i < 2; ++i) {
+        Timing timings[3];
+        for (int i = 0; i < 3; ++i) {
             const QString playlist = playlists[i];
             if (!op.measured) {
                 // Reading the file into an empty, loaded form.
                 timings[i] = Measure(
-                    runs, [] { return LoadedForm(QString()); },
+                    runsAt[i], [] { return LoadedForm(QString()); },
                     [playlist](frmMain &f) { f.ListReader().ReadFileToList(*f.List2, playlist); });
                 continue;
             }
             timings[i] = Measure(
-                runs,
+                runsAt[i],
                 [&op, playlist] {
                     auto fixture = LoadedForm(playlist);
                     if (op.prepare)
@@ -221,12 +234,12 @@ int main(int argc, char **argv)
                 },
                 op.measured);
         }
-        allMet = Report(op.name, timings[0], timings[1], op.budgetMs) && allMet;
+        allMet = Report(op.name, timings, op.budgetMs) && allMet;
     }
     // Dropping a folder: listing, sorting and adding its files.
-    Timing drops[2];
-    const int folderSizes[] = {large / 100, large / 10};
-    for (int i = 0; i < 2; ++i) {
+    Timing drops[3];
+    const int folderSizes[] = {large / 100, large / 10, large};
+    for (int i = 0; i < 3; ++i) {
         const QString folder = dir.filePath(QStringLiteral("drop%1").arg(folderSizes[i]));
         QDir().mkpath(folder);
         for (int n = 0; n < folderSizes[i]; ++n) {
@@ -235,7 +248,7 @@ int main(int argc, char **argv)
                 break;
         }
         drops[i] = Measure(
-            runs, [] { return LoadedForm(QString()); },
+            runsAt[i], [] { return LoadedForm(QString()); },
             [folder](frmMain &f) {
                 Subclassbas2::WindowMessage drop;
                 drop.Message = Subclassbas2::WindowMessage::DropFiles;
@@ -243,13 +256,16 @@ int main(int argc, char **argv)
                 Subclassbas2::MainWndProc(f, drop);
             });
     }
-    const QByteArray dropName = QStringLiteral("Drop a folder (%1 / %2 files)")
+    const QByteArray dropName = QStringLiteral("Drop a folder (%1 / %2 / %3 files)")
                                     .arg(folderSizes[0])
                                     .arg(folderSizes[1])
+                                    .arg(folderSizes[2])
                                     .toUtf8();
-    allMet = Report(dropName.constData(), drops[0], drops[1], 300) && allMet;
-    std::printf("(growth: fastest run at the larger size over fastest at the smaller; linear is "
-                "about 10x, over %.0fx counts as faster than linear)\n",
-                kLinearGrowthLimit);
+    allMet = Report(dropName.constData(), drops, 300) && allMet;
+    std::printf("(growth: fastest run at one size over the fastest at the size before it; linear "
+                "is about 10x. The verdict takes the second, %d to %d entries, where no list fits "
+                "in the processor's caches; over %.0fx counts as faster than linear. Budgets are "
+                "for %d entries.)\n",
+                sizes[1], sizes[2], kLinearGrowthLimit, sizes[1]);
     return allMet ? 0 : 1;
 }
