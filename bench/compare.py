@@ -203,10 +203,18 @@ class Bench:
             run.stop()
             profile.remove()
 
-    def cpu_while_playing(self, pid, asked_at, is_playing):
+    def cpu_while_playing(self, pid, is_playing):
         """CPU ms per 10 s of `pid` from PLAY_SKIP to PLAY_SKIP + PLAY_SECONDS
-        after play was asked for."""
-        time.sleep(max(0.0, asked_at + PLAY_SKIP - time.monotonic()))
+        after its stream reached the sound server. Cantorix pauses 1.5 to
+        2.5 s before each item by design; counting from the request would
+        put its pipeline's start-up into the figure and gst-launch's not."""
+        deadline = time.monotonic() + 10
+        while playing_streams() < 1:
+            if time.monotonic() > deadline:
+                raise BenchError(f"process {pid} did not reach the sound server")
+            time.sleep(0.05)
+        started_at = time.monotonic()
+        time.sleep(max(0.0, started_at + PLAY_SKIP - time.monotonic()))
         before, t_before = procfs.read_counters(pid), time.monotonic()
         time.sleep(PLAY_SECONDS)
         after, t_after = procfs.read_counters(pid), time.monotonic()
@@ -244,8 +252,7 @@ class Bench:
                 if time.monotonic() - asked_at > PLAY_SKIP:
                     raise BenchError("Cantorix did not start playing")
                 time.sleep(0.05)
-            playing_ms = self.cpu_while_playing(run.pid, asked_at,
-                                                lambda: status() == "Playing")
+            playing_ms = self.cpu_while_playing(run.pid, lambda: status() == "Playing")
             streams = playing_streams()
         finally:
             run.stop()
@@ -259,12 +266,11 @@ class Bench:
         env = players.base_env(False)
         env.update(profile.env(self.cache))
         log = open(self.log_path("gst-launch"), "ab")
-        asked_at = time.monotonic()
         proc = subprocess.Popen(["gst-launch-1.0", "-q", "playbin3",
                                  f"uri={self.files.song.as_uri()}", "audio-sink=pulsesink"],
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, env=env)
         try:
-            playing_ms = self.cpu_while_playing(proc.pid, asked_at, lambda: proc.poll() is None)
+            playing_ms = self.cpu_while_playing(proc.pid, lambda: proc.poll() is None)
             streams = playing_streams()
         finally:
             proc.terminate()
@@ -439,8 +445,9 @@ def main():
           f"{SAMPLE} s of which the process used under {SETTLE_SHARE:.0%} of a core; CPU time "
           "until then includes the children it waited for. Memory: VmRSS and VmHWM when "
           "settled. Idle: the 10 s after that, nothing playing, window shown.")
-    print("Playing: each player's CPU over 10 s, from 2 s after play was asked for, both to the "
-          "same PulseAudio sink (pulsesink); the other column is gst-launch-1.0 playbin3.")
+    print("Playing: each player's CPU over 10 s, from 2 s after its stream reached the sound "
+          "server (Cantorix pauses 1.5-2.5 s before each item), both to the same PulseAudio "
+          "sink (pulsesink); the other column is gst-launch-1.0 playbin3.")
     notes = [("settled_average_list", "settled by the 3 s average alone, 100,000 entries", "s", 2),
              ("start_list_accessible", "start to a window, 100,000 entries, accessibility on",
               "s", 3)]
