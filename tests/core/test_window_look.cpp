@@ -6,8 +6,10 @@
 #include "app/window_layout.h"
 #include "form_fixture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -129,6 +131,21 @@ TEST(ModResFiles, WritesTheBuiltInPictureOrReportsWhyNot)
     const QString target = dir.filePath(u"background.jpg"_s);
     // A longer earlier file is replaced whole.
     WriteFile(target, QByteArray(500, 'x'));
+    EXPECT_EQ(ModResFiles::ExtractResFile(&pictures, 101, u"CUSTOM"_s, target), 0);
+    EXPECT_EQ(Contents(target), pictures.BuiltInPicture());
+    // The same picture again is not written: the file keeps its old time.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(ModResFiles::ExtractResFile(&pictures, 101, u"CUSTOM"_s, target), 0);
+    EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    // A file of the same size with other bytes is replaced.
+    QByteArray changed = pictures.BuiltInPicture();
+    changed[changed.size() / 2] = static_cast<char>(changed[changed.size() / 2] ^ 0x55);
+    WriteFile(target, changed);
     EXPECT_EQ(ModResFiles::ExtractResFile(&pictures, 101, u"CUSTOM"_s, target), 0);
     EXPECT_EQ(Contents(target), pictures.BuiltInPicture());
 
