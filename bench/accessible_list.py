@@ -9,8 +9,10 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-# Lists are not searched: their children are the entries, maybe 100,000.
-_NOT_SEARCHED = {"list", "table", "tree table", "tree"}
+# Not searched: a list's children are its entries, maybe 100,000; menus
+# (dozens of items, none of them a list) would only add round trips.
+_NOT_SEARCHED = {"list", "table", "tree table", "tree", "menu bar", "menu", "menu item",
+                 "check menu item", "radio menu item"}
 
 
 class AccessibleList:
@@ -31,18 +33,25 @@ class AccessibleList:
                 return app
         return None
 
-    def _find(self, node, depth=0):
-        if node is None or depth > 20:
-            return None
-        role = node.get_role_name()
-        if role == "list" and node.get_name() == self.name:
-            return node
-        if role in _NOT_SEARCHED:
-            return None
-        for i in range(node.get_child_count()):
-            found = self._find(node.get_child_at_index(i), depth + 1)
-            if found is not None:
-                return found
+    def _find(self, root):
+        """Breadth first: the list sits a few levels below the window, and
+        every node looked at is a round trip to the program, whose cost would
+        count as the program's."""
+        level = [root]
+        for _ in range(20):
+            below = []
+            for node in level:
+                if node is None:
+                    continue
+                role = node.get_role_name()
+                if role == "list" and node.get_name() == self.name:
+                    return node
+                if role in _NOT_SEARCHED:
+                    continue
+                below.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
+            if not below:
+                return None
+            level = below
         return None
 
     def count(self, pid):

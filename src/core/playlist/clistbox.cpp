@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <utility>
 
 void CListBox::ReadFileToList(ListBox &lst, const QString &strFile)
@@ -21,8 +22,15 @@ void CListBox::ReadFileToList(ListBox &lst, const QString &strFile)
     // once, and the lines are never all held as separate strings.
     CompactTexts paths;
     CompactTexts names;
-    const bool read = PlaylistText::ReadLines(strFile, [&](QString &&line) {
-        names.append(ParsePathParts_::DisplayName(line));
+    // A text takes no more bytes here than in the file (only a line read as
+    // Windows-1252 with one of its few characters above U+00FF takes more),
+    // so the file's size is room enough and the buffers are not copied as
+    // they grow. Capped for huge files, whose long lines are skipped anyway.
+    const auto room = static_cast<std::size_t>(std::min<qint64>(info.size(), qint64{256} << 20));
+    paths.reserveBytes(room);
+    names.reserveBytes(room);
+    const bool read = PlaylistText::ReadLines(strFile, [&](QStringView line) {
+        names.append(ParsePathParts_::DisplayNameOf(line));
         paths.append(line);
     });
     if (!read)

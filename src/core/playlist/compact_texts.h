@@ -40,6 +40,9 @@ public:
     // one pass.
     void removeIndexes(const std::vector<int> &ascending);
     void clear();
+    // Makes room for this many more characters' bytes without moving the
+    // buffer (room that is never written costs address space only).
+    void reserveBytes(std::size_t more) { m_chars.reserve(m_chars.size() + more); }
 
     QStringList toStringList() const;
     static CompactTexts fromStringList(const QStringList &texts);

@@ -154,13 +154,13 @@ QString ParsePathParts(const QString &PathText, const QString &Selector, bool Wi
     return SelectPart(PathParts, Selector);
 }
 
-QString DisplayName(const QString &FullPath)
+QStringView DisplayNameOf(QStringView FullPath)
 {
     // CutPath's File part without building the others: a playlist's every
     // line goes through here when it is read.
     const QStringView text = peelSpacesAndQuotes(FullPath);
     if (text.isEmpty() || text.back() == Colon) {
-        return QString();
+        return {};
     }
     qsizetype start = text.size();
     while (start > 0 && !isSeparator(text[start - 1])) {
@@ -169,10 +169,13 @@ QString DisplayName(const QString &FullPath)
     if (start == 0) {
         start = text.indexOf(Colon) + 1;
     }
-    if (start == 0 && text.size() == FullPath.size()) {
-        return FullPath;
-    }
-    return text.sliced(start).toString();
+    return text.sliced(start);
+}
+
+QString DisplayName(const QString &FullPath)
+{
+    const QStringView name = DisplayNameOf(FullPath);
+    return name.size() == FullPath.size() ? FullPath : name.toString();
 }
 
 } // namespace ParsePathParts_

@@ -11,6 +11,7 @@
 // the Linux root has "/" as its Path. Every cut is linear in the text length.
 
 #include <QString>
+#include <QStringView>
 
 namespace ParsePathParts_ {
 
@@ -45,5 +46,7 @@ QString ParsePathParts(const QString &PathText, const QString &Selector = QStrin
 // The display name of a playlist entry: the File part with the default flags.
 // Pure like CutPath: PathParts is left as it was.
 QString DisplayName(const QString &FullPath);
+// The same as a part of FullPath's own characters.
+QStringView DisplayNameOf(QStringView FullPath);
 
 } // namespace ParsePathParts_

@@ -108,6 +108,24 @@ void decodeWindows1252(QByteArrayView bytes, char16_t *out)
     }
 }
 
+// Decodes one line as DecodeLine does, into buffer (grown as needed), and
+// returns the text as a view of it.
+QStringView decodeInto(QByteArrayView bytes, QString &buffer)
+{
+    // Each byte gives at most one UTF-16 unit in either encoding (a 4-byte
+    // UTF-8 sequence gives two), so Bytes.size() units are always enough.
+    if (buffer.size() < bytes.size()) {
+        buffer.resize(bytes.size());
+    }
+    auto *out = reinterpret_cast<char16_t *>(buffer.data());
+    qsizetype units = decodeUtf8(bytes, out);
+    if (units < 0) {
+        decodeWindows1252(bytes, out);
+        units = bytes.size();
+    }
+    return QStringView(out, units);
+}
+
 // Cuts a stream of bytes into lines. Bytes may arrive in chunks of any size;
 // a line that spans chunks is gathered in m_pending, and a CR at the very end
 // of a chunk remembers to swallow an LF that opens the next one.
@@ -178,7 +196,7 @@ private:
     void add(QByteArrayView line)
     {
         if (!line.isEmpty() && line.size() <= MaxLineBytes) {
-            m_sink(DecodeLine(line));
+            m_sink(decodeInto(line, m_decoded));
         }
     }
 
@@ -215,6 +233,7 @@ private:
     }
 
     const LineSink &m_sink;
+    QString m_decoded; // reused for every line, so lines cost no allocation
     QByteArray m_pending;
     bool m_swallowLf = false;
     bool m_skipping = false; // inside a line longer than MaxLineBytes
@@ -241,7 +260,7 @@ QString DecodeLine(QByteArrayView Bytes)
 QStringList SplitLines(QByteArrayView Bytes)
 {
     QStringList lines;
-    const LineSink collect = [&lines](QString &&line) { lines.append(std::move(line)); };
+    const LineSink collect = [&lines](QStringView line) { lines.append(line.toString()); };
     LineSplitter splitter(collect);
     splitter.feed(Bytes, 0);
     splitter.finish();
@@ -250,7 +269,7 @@ QStringList SplitLines(QByteArrayView Bytes)
 
 bool ReadLines(const QString &FilePath, QStringList &Lines)
 {
-    return ReadLines(FilePath, [&Lines](QString &&line) { Lines.append(std::move(line)); });
+    return ReadLines(FilePath, [&Lines](QStringView line) { Lines.append(line.toString()); });
 }
 
 bool ReadLines(const QString &FilePath, const LineSink &EachLine)

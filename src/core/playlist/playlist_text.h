@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 
@@ -33,8 +34,9 @@ QStringList SplitLines(QByteArrayView Bytes);
 bool ReadLines(const QString &FilePath, QStringList &Lines);
 
 // The same, handing each line to EachLine as it is read (so a caller that
-// keeps lines its own way never holds them all as QStrings).
-using LineSink = std::function<void(QString &&)>;
+// keeps lines its own way never holds them all as QStrings). The view is
+// valid only during the call.
+using LineSink = std::function<void(QStringView)>;
 bool ReadLines(const QString &FilePath, const LineSink &EachLine);
 
 // Encodes entries for writing: UTF-8, every line ended by CR LF, the last one
