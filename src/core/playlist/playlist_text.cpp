@@ -113,7 +113,7 @@ void decodeWindows1252(QByteArrayView bytes, char16_t *out)
 QStringView decodeInto(QByteArrayView bytes, QString &buffer)
 {
     // Each byte gives at most one UTF-16 unit in either encoding (a 4-byte
-    // UTF-8 sequence gives two), so Bytes.size() units are always enough.
+    // UTF-8 sequence gives two), so bytes.size() units are always enough.
     if (buffer.size() < bytes.size()) {
         buffer.resize(bytes.size());
     }
@@ -244,16 +244,8 @@ private:
 
 QString DecodeLine(QByteArrayView Bytes)
 {
-    // Each byte gives at most one UTF-16 unit in either encoding (a 4-byte
-    // UTF-8 sequence gives two), so the buffer never needs to grow.
-    QString text(Bytes.size(), Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(text.data());
-    const qsizetype units = decodeUtf8(Bytes, out);
-    if (units < 0) {
-        decodeWindows1252(Bytes, out);
-    } else {
-        text.truncate(units);
-    }
+    QString text;
+    text.truncate(decodeInto(Bytes, text).size());
     return text;
 }
 
