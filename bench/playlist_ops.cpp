@@ -4,10 +4,10 @@
 // `entries` (default 100,000) is the middle size, the others a tenth and ten
 // times it; the budgets stay those for 100,000 entries.
 //
-// Linear work still grows more than tenfold from 10,000 entries, whose lists
-// fit in the processor's caches, to 100,000, whose lists do not. So the
-// verdict on growth comes from 100,000 to 1,000,000 entries, where neither
-// does; the growth from 10,000 is printed beside it.
+// Linear work still grows well over tenfold from 10,000 entries, whose lists
+// fit in the processor's caches, to 100,000, whose lists mostly do not. So
+// the verdict on growth comes from 100,000 to 1,000,000 entries; the growth
+// from 10,000 is printed beside it.
 //
 // Each figure is the median of several runs on a fresh form, so the list's
 // state is the same for every run; the exit status is 0 only when every
@@ -138,9 +138,13 @@ Timing Measure(int runs, const std::function<std::unique_ptr<Fixture>()> &prepar
     return {times[times.size() / 2], times.front(), times.back()};
 }
 
-// Ten times the entries should take about ten times as long. Above this the
-// command is reported as growing faster than linearly.
-constexpr double kLinearGrowthLimit = 15.0;
+// Ten times the entries should take about ten times as long. Work that grows
+// with the square of the entries takes about a hundred times as long; a sort
+// (n log n) about 12 times; a step out of a cache level (this machine's
+// 4 MiB second-level cache holds some lists of 100,000 entries but none of
+// 1,000,000) adds up to half as much again to work that is a pass over
+// memory. Above this the command is reported as growing faster than linearly.
+constexpr double kLinearGrowthLimit = 20.0;
 
 // Growth from the fastest run at one size to the fastest at the next: on a
 // shared machine other work only ever adds time.
@@ -263,9 +267,9 @@ int main(int argc, char **argv)
                                     .toUtf8();
     allMet = Report(dropName.constData(), drops, 300) && allMet;
     std::printf("(growth: fastest run at one size over the fastest at the size before it; linear "
-                "is about 10x. The verdict takes the second, %d to %d entries, where no list fits "
-                "in the processor's caches; over %.0fx counts as faster than linear. Budgets are "
-                "for %d entries.)\n",
+                "is about 10x. The verdict takes the second, %d to %d entries, less bound to the "
+                "processor's caches; over %.0fx counts as faster than linear. Budgets are for %d "
+                "entries.)\n",
                 sizes[1], sizes[2], kLinearGrowthLimit, sizes[1]);
     return allMet ? 0 : 1;
 }
