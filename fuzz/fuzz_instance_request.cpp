@@ -3,6 +3,7 @@
 //
 // Input: the bytes received, from the length header on.
 
+#include "fuzz_check.h"
 #include "instance_channel_local.h"
 
 #include <QByteArray>
@@ -10,20 +11,10 @@
 #include <QtEndian>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 using Received = InstanceChannelLocal::Received;
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 } // namespace
 

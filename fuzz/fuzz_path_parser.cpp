@@ -4,27 +4,18 @@
 // IsFolder, bit 3 the text is UTF-16 little-endian rather than UTF-8), then
 // the text.
 
+#include "fuzz_check.h"
 #include "playlist/path_parser.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace ParsePathParts_;
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 bool isSeparator(QChar ch)
 {

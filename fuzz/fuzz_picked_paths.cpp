@@ -3,25 +3,12 @@
 // Input: the dialog's FileName as UTF-8 (a zero byte is a NUL character).
 
 #include "dialogs/common_dialog.h"
+#include "fuzz_check.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -5,6 +5,7 @@
 // read from a file across the reader's chunk boundary (its low six bits say
 // how: see readAcrossChunks), then the file's bytes.
 
+#include "fuzz_check.h"
 #include "playlist/playlist_text.h"
 
 #include <QByteArray>
@@ -22,14 +23,6 @@ namespace {
 
 // The reader's chunk size; only used to place input at its boundary.
 constexpr qsizetype ReaderChunk = qsizetype(64) * 1024;
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 char16_t windows1252(uchar byte)
 {

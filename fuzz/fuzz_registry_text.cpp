@@ -2,26 +2,17 @@
 //
 // Input: a registry file of the root HKEY_CURRENT_USER.
 
+#include "fuzz_check.h"
 #include "registry_text.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 using namespace RegistryFiles;
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 Key emptyRoot()
 {

@@ -3,25 +3,16 @@
 // Input: the stored text, tried both as UTF-8 and as UTF-16 little-endian.
 
 #include "app/settings_values.h"
+#include "fuzz_check.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 using namespace SettingsValues;
 
 namespace {
-
-void check(bool condition, const char *what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "invariant broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // Reads the optional's bool through its bytes, so a value that is neither 0
 // nor 1 shows up even where the compiler would only test one bit.
