@@ -4,6 +4,7 @@
 // damaged file is kept aside.
 
 #include "file_registry.h"
+#include "random_bytes.h"
 #include "services/registry.h"
 #include "settings_store_ini.h"
 
@@ -12,7 +13,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -33,15 +33,6 @@ const QString AudioPlaylist = u"Audio Playlist"_s;
 const QString Section = u"Settings"_s;
 
 constexpr qint64 MiB = qint64(1024) * 1024;
-
-QByteArray randomBytes(quint32 seed, int size)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
 
 enum class Damage
 {
@@ -97,7 +88,7 @@ TEST(RegistryFileFaults, ADamagedRootStartsEmptyAndTheFileIsKeptAside)
     // so the padded files are good files apart from their size.
     const QByteArray padded = good + ";";
     const Case cases[] = {
-        {"random bytes", randomBytes(11, 5000)},
+        {"random bytes", RandomBytes(11, 5000)},
         {"cut in the middle of a value", good.first(good.size() - 4)},
         {"100 MB", padded, 100 * MiB},
         {"just over 16 MiB", padded, 16 * MiB + 1},
@@ -146,7 +137,7 @@ TEST(SettingsFileFaults, ADamagedFileStartsEmptyAndIsKeptAside)
     const QByteArray good = "[Settings]\nAlways%20OnTop=True\n";
     const QByteArray padded = good + ";";
     const Case cases[] = {
-        {"random bytes", randomBytes(12, 5000)},
+        {"random bytes", RandomBytes(12, 5000)},
         {"cut in the middle of a header", good + "[Opt"},
         {"100 MB", padded, 100 * MiB},
         {"just over 16 MiB", padded, 16 * MiB + 1},

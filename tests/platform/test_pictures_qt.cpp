@@ -2,13 +2,13 @@
 // large to hold, files that are not whole pictures, and text widths.
 
 #include "pictures_qt.h"
+#include "random_bytes.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -134,10 +134,7 @@ TEST_F(PicturesQtTest, FilesThatAreNotWholePicturesFail)
 {
     const QByteArray jpeg = pictures.BuiltInPicture();
     ASSERT_GT(jpeg.size(), 1000);
-    QByteArray noise(4096, '\0');
-    QRandomGenerator random(20240611);
-    for (char &byte : noise)
-        byte = char(random.bounded(256));
+    const QByteArray noise = RandomBytes(20240611, 4096);
     QDir(dir.path()).mkdir(u"folder.jpg"_s);
 
     struct Case

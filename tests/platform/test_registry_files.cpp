@@ -5,6 +5,7 @@
 #include "file_registry.h"
 
 #include "crash_child.h"
+#include "random_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -334,28 +335,19 @@ TEST_F(RegistryFiles, AnEmptyFileIsAnEmptyRoot)
 
 // ---- Corrupt and unreadable files ----------------------------------------------------
 
-QByteArray randomBytes(quint32 seed, int size)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
 TEST_F(RegistryFiles, AFileThatDoesNotParseIsSetAsideAndTheRootStartsEmpty)
 {
     const QByteArray elf = QByteArray("\x7f"
                                       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
                                       16) +
-                           randomBytes(7, 4000);
+                           RandomBytes(7, 4000);
     const struct
     {
         const char *what;
         QByteArray bytes;
     } cases[] = {
-        {"random bytes", randomBytes(1, 3000)},
-        {"random bytes after the signature", "REGEDIT4\n" + randomBytes(2, 3000)},
+        {"random bytes", RandomBytes(1, 3000)},
+        {"random bytes after the signature", "REGEDIT4\n" + RandomBytes(2, 3000)},
         {"binary", elf},
         {"NUL bytes", QByteArray(500, '\0')},
         {"truncated signature", "REGED"},

@@ -4,6 +4,7 @@
 #include "settings_store_ini.h"
 
 #include "crash_child.h"
+#include "random_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -251,15 +252,6 @@ TEST_F(SettingsFiles, AHandWrittenFileIsRead)
 
 // ---- Corrupt and unreadable files ----------------------------------------------------
 
-QByteArray randomBytes(quint32 seed, int size)
-{
-    QRandomGenerator generator(seed);
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (char &byte : bytes)
-        byte = char(generator.bounded(256));
-    return bytes;
-}
-
 TEST_F(SettingsFiles, AFileThatDoesNotParseIsSetAsideAndTheApplicationStartsEmpty)
 {
     const struct
@@ -267,12 +259,12 @@ TEST_F(SettingsFiles, AFileThatDoesNotParseIsSetAsideAndTheApplicationStartsEmpt
         const char *what;
         QByteArray bytes;
     } cases[] = {
-        {"random bytes", randomBytes(1, 3000)},
-        {"more random bytes", randomBytes(2, 200)},
+        {"random bytes", RandomBytes(1, 3000)},
+        {"more random bytes", RandomBytes(2, 200)},
         {"binary", QByteArray("\x7f"
                               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
                               16) +
-                       randomBytes(3, 2000)},
+                       RandomBytes(3, 2000)},
         {"truncated header", "[Settings\nAlways%20OnTop=True\n"},
         {"truncated file", "[Settings]\nAlways%20OnTop=True\nLo"},
         {"a line without a value", "[Settings]\nAlways%20OnTop\n"},
