@@ -61,18 +61,17 @@ QSettings &SettingsStoreIni::Open(const QString &application) const
     // QSettings skips a file it cannot read and would later write over it;
     // such a file is set aside like one that does not parse.
     const bool unreadable = info.exists() && (!info.isFile() || !info.isReadable());
-    if (unreadable || (info.isFile() && info.size() > MaxFileSize)) {
-        setAside(path);
-        return *m_files
-                    .emplace(application, std::make_unique<QSettings>(path, QSettings::IniFormat))
-                    .first->second;
+    const bool tooLarge = info.isFile() && info.size() > MaxFileSize;
+    std::unique_ptr<QSettings> settings;
+    if (!unreadable && !tooLarge) {
+        settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        // QSettings parses a section's lines only when the section is first
+        // used; listing every key parses them all, so status() covers the file.
+        settings->allKeys();
+        if (settings->status() != QSettings::NoError)
+            settings.reset();
     }
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    // QSettings parses a section's lines only when the section is first used;
-    // listing every key parses them all, so status() covers the whole file.
-    settings->allKeys();
-    if (settings->status() != QSettings::NoError) {
-        settings.reset();
+    if (!settings) {
         setAside(path);
         settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
