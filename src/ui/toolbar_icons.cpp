@@ -42,7 +42,7 @@ public:
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
     {
         const int side = qMax(1, qMin(size.width(), size.height()));
         const auto key = std::make_pair(side, static_cast<int>(mode));
@@ -57,7 +57,6 @@ public:
             drawn = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
         }
         m_cache.emplace(key, drawn);
-        (void)state;
         return drawn;
     }
 
