@@ -48,9 +48,9 @@ void checkDecodeLine(QByteArrayView bytes)
         check(text[i] == QChar(windows1252(uchar(bytes[i]))), "Windows-1252 mapping");
 }
 
-// The splitting rule written out plainly: a line ends at CR (an LF right
-// after it belongs to that end), empty lines are dropped, a leading UTF-8
-// byte-order mark is not text.
+// The splitting rule written out plainly: a line ends at CR or LF (an LF
+// right after a CR belongs to that end), empty lines are dropped, a leading
+// UTF-8 byte-order mark is not text.
 QStringList referenceSplit(QByteArrayView bytes)
 {
     if (bytes.startsWith(QByteArrayView("\xEF\xBB\xBF")))
@@ -59,7 +59,7 @@ QStringList referenceSplit(QByteArrayView bytes)
     qsizetype start = 0;
     qsizetype i = 0;
     while (i <= bytes.size()) {
-        if (i == bytes.size() || bytes[i] == '\r') {
+        if (i == bytes.size() || bytes[i] == '\r' || bytes[i] == '\n') {
             if (i > start)
                 lines << PlaylistText::DecodeLine(bytes.sliced(start, i - start));
             if (i + 1 < bytes.size() && bytes[i] == '\r' && bytes[i + 1] == '\n')

@@ -20,14 +20,12 @@
 #include "mixer_pulse.h"
 #include "mpris_service.h"
 #include "pictures_qt.h"
-#include "playlist/file_search.h"
 #include "settings_store_ini.h"
 #include "shell_xdg.h"
 #include "toolbar_icons.h"
 #include "tray_backend_qt.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -62,14 +60,17 @@ private:
     QStringList m_pending;
 };
 
-// What a start hands to the running player: the playlist's absolute path in
-// double quotes, or the empty text when the command line names no file.
-QString RequestFor(const QString &commandLine)
+// What a start hands to the running player, one request per file in order:
+// each file's absolute path in double quotes, or the empty text alone when the
+// command line names no file (the running player then only comes to the front).
+QStringList RequestsFor(const QStringList &files)
 {
-    const QString path = frmMain::WithoutQuotes(commandLine.trimmed());
-    if (path.isEmpty() || !FileSearch::FileExists(path))
-        return QString();
-    return QLatin1Char('"') + QFileInfo(path).absoluteFilePath() + QLatin1Char('"');
+    QStringList requests;
+    for (const QString &file : files)
+        requests << QLatin1Char('"') + file + QLatin1Char('"');
+    if (requests.isEmpty())
+        requests << QString();
+    return requests;
 }
 
 } // namespace
@@ -85,14 +86,22 @@ int Main(int argc, char **argv)
     // main form ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The command line is one playlist path, possibly with spaces in it.
+    // The files to open: several, as file managers pass them, or one path
+    // with blanks in it.
     QStringList args = QApplication::arguments();
     args.removeFirst();
-    const QString commandLine = args.join(QLatin1Char(' '));
+    QStringList files = frmMain::HandedFiles(args);
 
+    // A running player takes the files; should it go away part-way, this
+    // start becomes the player and opens the rest itself.
     InstanceChannelLocal channel;
-    if (channel.SendToRunning(RequestFor(commandLine)))
+    const QStringList requests = RequestsFor(files);
+    qsizetype handed = 0;
+    while (handed < requests.size() && channel.SendToRunning(requests.at(handed)))
+        ++handed;
+    if (handed == requests.size())
         return 0;
+    files = files.mid(handed);
 
     MessageBoxesQt boxes;
     EventPumpQt pump;
@@ -134,7 +143,7 @@ int Main(int argc, char **argv)
     boxes.SetParentWidget(&view);
     QObject::connect(&form, &Form::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
 
-    form.Form_Load(commandLine);
+    form.Form_Load(files);
     if (!form.IsLoaded())
         return 0;
     forwarder.SetReady();

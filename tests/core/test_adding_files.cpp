@@ -45,6 +45,11 @@ TEST_F(AddingFiles, OneFileIsAddedAndItsFolderRemembered)
     EXPECT_TRUE(request.FileMustExist);
     EXPECT_EQ(request.SelectedFilter, 0);
     ASSERT_EQ(request.Filters.size(), 2);
+    EXPECT_EQ(request.Filters[0].Description, QStringLiteral("Audio Files"));
+    // The player's own patterns as they always were, today's types after them.
+    EXPECT_EQ(request.Filters[0].Patterns.join(u';'),
+              QStringLiteral("*.mp3;*.mp2;*.cda;*.asf;*.wav;*.aif;*.au;*.aiff;*.mid;*.midi;*.rmi;"
+                             "*.snd;*.wma;*.flac;*.ogg;*.oga;*.opus;*.m4a;*.aac;*.wv"));
     EXPECT_EQ(request.Filters[1].Description, QStringLiteral("All Files"));
     // With nothing remembered yet, the dialog opens in the current folder.
     EXPECT_EQ(request.InitialDir, QDir::currentPath());
@@ -118,6 +123,93 @@ TEST_F(AddingFiles, DropsTakeAudioFilesAndExpandFoldersInTheirOrder)
     Drop({upper});
     EXPECT_EQ(form->List1->ListCount(), 7);
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(AddingFiles, TodaysTypesAndPlaylistsComeInAtTheirPlaceInTheDrop)
+{
+    const QString flac = MakeFile(QStringLiteral("a.flac"));
+    const QString opus = MakeFile(QStringLiteral("B.OPUS"));
+    MakeFile(QStringLiteral("folder/c.m4a"));
+    MakeFile(QStringLiteral("folder/d.ogg"));
+    MakeFile(QStringLiteral("folder/e.oga"));
+    MakeFile(QStringLiteral("folder/f.aac"));
+    MakeFile(QStringLiteral("folder/g.wv"));
+    MakeFile(QStringLiteral("folder/h.wma"));    // still only taken one by one
+    MakeFile(QStringLiteral("folder/list.m3u")); // a folder brings no playlists
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    const QString m3u = WritePlaylist(QStringLiteral("other.m3u"), "#EXTM3U\n/m/from-m3u.mp3\n");
+    const QString pls =
+        WritePlaylist(QStringLiteral("radio.PLS"), "[playlist]\nFile1=/m/pls.ogg\n");
+    const QString xspf = WritePlaylist(
+        QStringLiteral("mix.xspf"),
+        "<playlist><trackList><track><location>file:///m/x%20y.flac</location></track>"
+        "</trackList></playlist>");
+    const QString ply = WritePlaylist(QStringLiteral("own.ply"), "/m/own.mp3\r\n");
+    form->IsSaved = true;
+
+    Drop({flac, m3u, folder, pls, opus, xspf, ply});
+
+    EXPECT_EQ(Paths(),
+              (QStringList{flac, QStringLiteral("/m/from-m3u.mp3"),
+                           folder + QStringLiteral("/c.m4a"), folder + QStringLiteral("/d.ogg"),
+                           folder + QStringLiteral("/e.oga"), folder + QStringLiteral("/f.aac"),
+                           folder + QStringLiteral("/g.wv"), QStringLiteral("/m/pls.ogg"), opus,
+                           QStringLiteral("/m/x y.flac"), QStringLiteral("/m/own.mp3")}));
+    EXPECT_EQ(DisplayNames().at(9), QStringLiteral("x y.flac"));
+    // Reading a dropped playlist keeps the books of any read.
+    EXPECT_TRUE(form->IsSaved);
+    EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), ply);
+    EXPECT_EQ(form->mnuFileMRU[1]->Caption(), QStringLiteral("&1. ") + ply);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(AddingFiles, AnAudioFileHandedOverIsAppendedAsOneEntry)
+{
+    const QString song = MakeFile(QStringLiteral("Caf\u00e9 song.flac"));
+    const QString list = WritePlaylist(QStringLiteral("sent.m3u8"), "/m/sent.mp3\n");
+    settings.Set(kTitle, QStringLiteral("Last List"), QStringLiteral("/earlier.ply"));
+
+    form->LinkExecute(QStringLiteral("\"") + song + QStringLiteral("\""));
+    EXPECT_EQ(Paths(), QStringList{song});
+    EXPECT_EQ(DisplayNames(), QStringList{QStringLiteral("Caf\u00e9 song.flac")});
+    // An audio file is no playlist: nothing is recorded.
+    EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), QStringLiteral("/earlier.ply"));
+    EXPECT_FALSE(form->mnuFileMRU[1]->Visible());
+    EXPECT_TRUE(form->IsSaved);
+
+    form->LinkExecute(QStringLiteral("\"") + list + QStringLiteral("\""));
+    EXPECT_EQ(Paths(), (QStringList{song, QStringLiteral("/m/sent.mp3")}));
+    EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), list);
+}
+
+TEST_F(AddingFiles, TheCommandLineOpensEveryFileItNamesInOrder)
+{
+    const QString a = MakeFile(QStringLiteral("a.ogg"));
+    const QString b = MakeFile(QStringLiteral("b.mp3"));
+    const QString list = WritePlaylist(QStringLiteral("list.pls"), "[playlist]\nFile1=/m/c.wv\n");
+    const QString spaced = MakeFile(QStringLiteral("with blanks.ply"));
+
+    // Missing files are left out; quotes come off each argument.
+    EXPECT_EQ(frmMain::HandedFiles({a, QStringLiteral("\"") + list + QStringLiteral("\""),
+                                    dir.filePath(QStringLiteral("missing.mp3")), b}),
+              (QStringList{a, list, b}));
+    EXPECT_EQ(frmMain::HandedFiles({}), QStringList());
+    // A path with blanks typed without quotes comes cut at the blanks.
+    EXPECT_EQ(
+        frmMain::HandedFiles({dir.filePath(QStringLiteral("with")), QStringLiteral("blanks.ply")}),
+        QStringList{spaced});
+    // A relative path is made absolute before anything stores it.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QStringList relative = frmMain::HandedFiles({QStringLiteral("./list.pls")});
+    QDir::setCurrent(previous);
+    EXPECT_EQ(relative, QStringList{list});
+
+    ASSERT_TRUE(form->UnloadForm());
+    form = NewForm();
+    form->Form_Load(QStringList{a, list, b});
+    EXPECT_EQ(Paths(), (QStringList{a, QStringLiteral("/m/c.wv"), b}));
+    EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), list);
 }
 
 TEST_F(AddingFiles, ARequestFromALaterStartAppendsAnExistingPlaylist)

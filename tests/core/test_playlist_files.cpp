@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kTitle = QStringLiteral("Cantorix");
@@ -55,6 +57,37 @@ TEST_F(PlaylistFiles, SaveWritesEveryPathWithCrLfAndRecordsTheFile)
     form->SaveMenu->Click();
     EXPECT_EQ(ReadAll(target), QByteArray());
     EXPECT_EQ(form->mnuFileMRU[1]->Tag(), QStringLiteral("File length: 0"));
+}
+
+TEST_F(PlaylistFiles, SavingAsM3u8WritesM3uThatOpensToTheSameList)
+{
+    const QStringList entries{QStringLiteral("/m/a.mp3"), QString::fromUtf8("/m/Caf\u00e9.flac"),
+                              QString::fromUtf8("/m/\u65e5\u672c/\U0001F600.ogg"),
+                              QStringLiteral("C:\\Music\\b.wma"),
+                              QStringLiteral("http://radio.example/live.mp3")};
+    Fill(entries);
+    const QString target = dir.filePath(QStringLiteral("saved.m3u8"));
+    dialogs.AnswerSave(target);
+    form->SaveMenu->Click();
+
+    const FileDialogRequest &request = dialogs.SaveRequests().back();
+    ASSERT_EQ(request.Filters.size(), 2);
+    EXPECT_EQ(request.Filters[0].Description, u"Cantorix Playlist"_s);
+    EXPECT_EQ(request.Filters[1].Description, u"M3U Playlist"_s);
+    EXPECT_EQ(request.Filters[1].Patterns, (QStringList{u"*.m3u8"_s, u"*.m3u"_s}));
+    const QByteArray written = ReadAll(target);
+    EXPECT_TRUE(written.startsWith("#EXTM3U\n/m/a.mp3\n/m/Caf\xc3\xa9.flac\n")) << written.data();
+    EXPECT_FALSE(written.contains('\r'));
+    EXPECT_TRUE(form->IsSaved);
+    EXPECT_EQ(settings.Get(kTitle, kLastList), target);
+    EXPECT_EQ(form->mnuFileMRU[1]->Tag(),
+              QStringLiteral("File length: ") + QString::number(written.size()));
+
+    form->NewMenu->Click();
+    dialogs.AnswerOpen(QStringList{target});
+    form->LoadMenu->Click();
+    EXPECT_EQ(Paths(), entries);
+    EXPECT_EQ(DisplayNames().at(2), QString::fromUtf8("\U0001F600.ogg"));
 }
 
 TEST_F(PlaylistFiles, AFailedOrCancelledSaveChangesNothing)
@@ -162,16 +195,17 @@ TEST_F(PlaylistFiles, NewAsksWhenUnsavedEvenWithAnEmptyListThenClears)
 
 TEST_F(PlaylistFiles, OpenAsksOnlyWithUnsavedEntriesAndAppendsTheFile)
 {
-    const QString list = WritePlaylist(QStringLiteral("more.m3u"),
-                                       "#EXTM3U\r\n/m/c.mp3\r\n\r\n/m/d.mp3\n/m/e.mp3\r\n");
+    // Every line end counts, a lone LF too; empty lines are skipped.
+    const QString list =
+        WritePlaylist(QStringLiteral("more.ply"), "/m/c.mp3\r\n\r\n/m/d.mp3\n/m/e.mp3\r\n");
     // An unsaved but empty list: no question.
     form->IsSaved = false;
     dialogs.AnswerOpen(QStringList{list});
     form->LoadMenu->Click();
     EXPECT_TRUE(boxes.Shown().empty());
-    EXPECT_EQ(DisplayNames(), (QStringList{QStringLiteral("#EXTM3U"), QStringLiteral("c.mp3"),
+    EXPECT_EQ(DisplayNames(), (QStringList{QStringLiteral("c.mp3"), QStringLiteral("d.mp3"),
                                            QStringLiteral("e.mp3")}));
-    EXPECT_EQ(Paths().at(2), QStringLiteral("/m/d.mp3\n/m/e.mp3"));
+    EXPECT_EQ(Paths().at(2), QStringLiteral("/m/e.mp3"));
     EXPECT_TRUE(form->PlayMenu->Enabled());
     EXPECT_TRUE(form->PlayTray->Enabled());
     EXPECT_TRUE(form->PlayPop->Enabled());
@@ -180,6 +214,15 @@ TEST_F(PlaylistFiles, OpenAsksOnlyWithUnsavedEntriesAndAppendsTheFile)
     ASSERT_EQ(dialogs.OpenRequests().size(), 1u);
     const FileDialogRequest &request = dialogs.OpenRequests().front();
     EXPECT_EQ(request.Title, QStringLiteral("Load Playlist File..."));
+    const QStringList offered{u"*.ply"_s,  u"*.m3u"_s, u"*.m3u8"_s, u"*.pls"_s,
+                              u"*.xspf"_s, u"*.asx"_s, u"*.wax"_s};
+    ASSERT_EQ(request.Filters.size(), 3);
+    EXPECT_EQ(request.Filters[0].Description, u"Supported Playlist Formats"_s);
+    EXPECT_EQ(request.Filters[0].Patterns, offered);
+    EXPECT_EQ(request.Filters[1].Description, u"Cantorix Playlist"_s);
+    EXPECT_EQ(request.Filters[1].Patterns, QStringList{u"*.ply"_s});
+    EXPECT_EQ(request.Filters[2].Description, u"Other Playlists"_s);
+    EXPECT_EQ(request.Filters[2].Patterns, offered.mid(1));
 
     // Unsaved entries: the question, and No goes on to append.
     boxes.Answer(MsgResult::No);

@@ -64,9 +64,10 @@ TEST(PlaylistTextTest, SplitsAndDecodesLines)
         {"a\r\nb\r\n"sv, {u"a"_s, u"b"_s}},
         {"a\rb\r"sv, {u"a"_s, u"b"_s}},
         {"a\r\nb"sv, {u"a"_s, u"b"_s}},
-        // A lone LF is text, not a line end.
-        {"a\nb\n"sv, {u"a\nb\n"_s}},
-        {"a\n\r\nb\r\n\nc"sv, {u"a\n"_s, u"b"_s, u"\nc"_s}},
+        // A lone LF ends a line too, as Linux and macOS programs write them;
+        // LF CR is two line ends with an empty line between them.
+        {"a\nb\n"sv, {u"a"_s, u"b"_s}},
+        {"a\n\r\nb\r\n\nc\n\rd"sv, {u"a"_s, u"b"_s, u"c"_s, u"d"_s}},
         // Empty lines vanish; CR CR LF is a line and an empty line.
         {"\r\n\r\na\r\r\n\rb\r\n\r\n"sv, {u"a"_s, u"b"_s}},
         // Nothing is trimmed or filtered.
@@ -78,7 +79,7 @@ TEST(PlaylistTextTest, SplitsAndDecodesLines)
          {u"\u201Cq\u201D"_s, u"\u201Cq\u201D"_s, u"é"_s}},
         // NUL bytes are characters like any other.
         {"a\0b\r\n\0\r\n"sv, {u"a\0b"_s, u"\0"_s}},
-        {"\xFF\xFE\0\x01\r\x80\n\x81"sv, {u"ÿþ\0\x01"_s, u"€\n\u0081"_s}},
+        {"\xFF\xFE\0\x01\r\x80\n\x81"sv, {u"ÿþ\0\x01"_s, u"€"_s, u"\u0081"_s}},
         // A byte-order mark opening the file is dropped; one inside a line is text.
         {"\xEF\xBB\xBF/m/a.mp3\r\n\xEF\xBB\xBF/m/b.mp3"sv, {u"/m/a.mp3"_s, u"\uFEFF/m/b.mp3"_s}},
     };
@@ -149,11 +150,10 @@ TEST(PlaylistTextTest, JoinsAsUtf8WithCrLfAfterEveryLine)
     EXPECT_EQ(JoinLines({u"/m/a.mp3"_s}), "/m/a.mp3\r\n"_ba);
 
     const QStringList lines{u"C:\\Music\\Café.mp3"_s, u"/m/\u201Cq\u201D \U0001F600.ogg"_s,
-                            u"a\nb"_s, u"x\0y"_s};
+                            u"x\0y"_s};
     const QByteArray bytes = JoinLines(lines);
     EXPECT_EQ(bytes, "C:\\Music\\Caf\xC3\xA9.mp3\r\n"
                      "/m/\xE2\x80\x9Cq\xE2\x80\x9D \xF0\x9F\x98\x80.ogg\r\n"
-                     "a\nb\r\n"
                      "x\0y\r\n"_ba);
     EXPECT_EQ(SplitLines(bytes), lines);
 
@@ -190,7 +190,7 @@ TEST(PlaylistTextTest, ReadsAcrossChunkBoundaries)
                 line += "a\xC3\xA9";
             }
             while (bytes.size() + line.size() < crAt) {
-                line += '\n';
+                line += 'x';
             }
             if (line.size() <= 32 * 1024)
                 expected << QString::fromUtf8(line);

@@ -167,6 +167,27 @@ TEST_F(Sequencer, UnplayableItemsAreSkippedAndARunOfNothingPlayableEnds)
     EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
 }
 
+TEST_F(Sequencer, TodaysAudioTypesPlayAndUrisAreSkippedLikeUnknownTypes)
+{
+    const QStringList modern{QStringLiteral("/m/a.flac"), QStringLiteral("/m/b.OPUS"),
+                             QStringLiteral("/m/c.m4a"),  QStringLiteral("/m/d.wv"),
+                             QStringLiteral("/m/e.ogg"),  QStringLiteral("/m/f.oga"),
+                             QStringLiteral("/m/g.aac")};
+    QStringList list = modern;
+    list.insert(1, QStringLiteral("http://radio.example/live.mp3"));
+    list.insert(3, QStringLiteral("mms://radio.example/Track01.cda"));
+    Fill(list);
+    form->PlayMenu->Click();
+    for (int i = 1; i < modern.size(); ++i)
+        player.FinishCurrent();
+    EXPECT_EQ(player.Started(), modern);
+    EXPECT_FALSE(drive.IsPlaying());
+    EXPECT_TRUE(drive.OpenDevices().empty());
+    EXPECT_TRUE(boxes.Shown().empty());
+    player.FinishCurrent();
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+}
+
 TEST_F(Sequencer, PauseAndResumeFlipTheCaptionsAndStopResetsThem)
 {
     form->PauseMenu->Click();

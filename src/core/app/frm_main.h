@@ -123,8 +123,11 @@ public:
     int QueueIndex = 0;         // position of the current item in PlayQueue
 
     // ---- Start-up and shutdown (app/startup.cpp, app/shutdown.cpp) ----------
-    // The start-up sequence; commandLine is the program's arguments as one text.
-    void Form_Load(const QString &commandLine);
+    // The start-up sequence; arguments are the program's arguments, each
+    // naming a file to open (HandedFiles).
+    void Form_Load(const QStringList &arguments);
+    // The same for a command line that is one path (or none).
+    void Form_Load(const QString &commandLine) { Form_Load(QStringList{commandLine}); }
     // First half of closing; sets cancel to keep the window.
     void Form_QueryUnload(bool &cancel);
     // Second half; may still cancel.
@@ -164,6 +167,15 @@ public:
     void Process_DROPFILES();
     // A request handed over by a later start of the player.
     void LinkExecute(const QString &CmdStr);
+    // A file handed to the player (command line, later start): an audio file
+    // is appended as one entry, as if dropped; any other file is read as a
+    // playlist. A path that names no file does nothing.
+    void OpenHandedFile(const QString &path);
+    // The files a command line names, absolute, in order: each argument
+    // (trimmed, without its quotes) that names an existing file. When no
+    // argument does but all of them joined by blanks do, that one path: a
+    // path with blanks typed without quotes.
+    static QStringList HandedFiles(const QStringList &arguments);
     CListBox &ListReader() { return *m_listBox; }
 
     // ---- Playback (playback/) -----------------------------------------------
@@ -271,7 +283,7 @@ private:
     void DisableSeekItems();
     void RegisterPlaylistType();
     void AutoLoadLastList();
-    void LoadCommandLinePlaylist(const QString &commandLine);
+    void LoadCommandLineFiles(const QStringList &arguments);
     void ApplyStartupListExtent();
 
     // Shutdown steps (app/shutdown.cpp and the owners' folders).

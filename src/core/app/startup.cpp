@@ -26,7 +26,7 @@ QString WithHint(const char *text, const char *hint)
 
 } // namespace
 
-void frmMain::Form_Load(const QString &commandLine)
+void frmMain::Form_Load(const QStringList &arguments)
 {
     MarkLoaded();
     Attempt([this] { m_listBox = std::make_unique<CListBox>(*this); });
@@ -56,7 +56,7 @@ void frmMain::Form_Load(const QString &commandLine)
     Attempt([this] { List1_Click(); });
     Attempt([this] { AutoLoadLastList(); });
     IsPlaying = false;
-    Attempt([this, &commandLine] { LoadCommandLinePlaylist(commandLine); });
+    Attempt([this, &arguments] { LoadCommandLineFiles(arguments); });
     Attempt([this] { ApplyStartupListExtent(); });
 }
 
@@ -97,14 +97,10 @@ void frmMain::DisableSeekItems()
         item->SetEnabled(false);
 }
 
-void frmMain::LoadCommandLinePlaylist(const QString &commandLine)
+void frmMain::LoadCommandLineFiles(const QStringList &arguments)
 {
-    const QString trimmed = commandLine.trimmed();
-    if (trimmed.isEmpty())
-        return;
-    const QString path = WithoutQuotes(trimmed);
-    if (FileExists(path))
-        m_listBox->ReadFileToList(*List2, path);
+    for (const QString &path : HandedFiles(arguments))
+        OpenHandedFile(path);
 }
 
 void frmMain::ApplyStartupListExtent()

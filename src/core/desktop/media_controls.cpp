@@ -1,6 +1,7 @@
 #include "desktop/media_controls.h"
 
 #include "app/frm_main.h"
+#include "playback/audio_types.h"
 #include "playlist/path_parser.h"
 
 #include <QUrl>
@@ -177,11 +178,7 @@ QStringList MediaControls::SupportedUriSchemes()
 
 QStringList MediaControls::SupportedMimeTypes()
 {
-    // The types of the extensions the media player plays.
-    return {QStringLiteral("audio/mpeg"),   QStringLiteral("audio/mp2"),
-            QStringLiteral("audio/x-wav"),  QStringLiteral("audio/x-aiff"),
-            QStringLiteral("audio/x-aifc"), QStringLiteral("audio/basic"),
-            QStringLiteral("audio/midi"),   QStringLiteral("audio/x-ms-wma")};
+    return AudioTypes::MimeTypes();
 }
 
 QString MediaControls::NoTrack()

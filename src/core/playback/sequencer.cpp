@@ -8,9 +8,11 @@
 
 #include "app/frm_main.h"
 
+#include "playback/audio_types.h"
 #include "playback/ccd.h"
 #include "playback/player_events.h"
 #include "playlist/path_parser.h"
+#include "playlist/playlist_entry.h"
 #include "services/clock.h"
 #include "services/event_pump.h"
 #include "services/media_player.h"
@@ -22,16 +24,6 @@ namespace {
 
 const QString kPausedCaption = QStringLiteral("&Resume\tAlt + R");
 const QString kHalted = QStringLiteral("Playlist Halted.");
-
-bool IsMediaExtension(const QString &extension)
-{
-    static const QStringList media{
-        QStringLiteral(".mp3"),  QStringLiteral(".mp2"), QStringLiteral(".wav"),
-        QStringLiteral(".aif"),  QStringLiteral(".au"),  QStringLiteral(".aiff"),
-        QStringLiteral(".aifc"), QStringLiteral(".mid"), QStringLiteral(".midi"),
-        QStringLiteral(".rmi"),  QStringLiteral(".snd"), QStringLiteral(".wma")};
-    return media.contains(extension);
-}
 
 // The number a text begins with, as a number reader takes it: blanks, a sign,
 // digits and one decimal point; 0 when there is none.
@@ -207,7 +199,11 @@ void frmMain::PlayCurrentItem()
     // item has been skipped once in a row ends like the end of the list.
     for (qsizetype skipped = 0;; ++skipped) {
         const QString path = PlayQueue.value(QueueIndex);
-        const QString extension = ParsePathParts_::CutPath(path).Extension.toLower();
+        // An entry that names a URI (http://...) is no file: skipped like an
+        // entry of an unknown type.
+        const QString extension = PlaylistEntry::HasUriScheme(path)
+                                      ? QString()
+                                      : ParsePathParts_::CutPath(path).Extension.toLower();
 
         if (extension == QLatin1String(".cda")) {
             IsPlaying = false;
@@ -232,7 +228,7 @@ void frmMain::PlayCurrentItem()
             return;
         }
 
-        if (IsMediaExtension(extension)) {
+        if (AudioTypes::IsMediaExtension(extension)) {
             IsPlaying = false;
             if (CD)
                 CD->StopCD();

@@ -1,5 +1,5 @@
 // Adding files: the Add dialog, files and folders dropped on the window, and
-// requests handed over by later starts of the player.
+// files handed over on the command line or by later starts of the player.
 
 #include "app/frm_main.h"
 
@@ -7,33 +7,18 @@
 
 #include "desktop/window_hook.h"
 #include "dialogs/common_dialog.h"
+#include "playback/audio_types.h"
 #include "playlist/clistbox.h"
+#include "playlist/file_search.h"
 #include "playlist/path_parser.h"
+#include "playlist/playlist_formats.h"
 
 #include <QDir>
+#include <QFileInfo>
 
-#include <array>
+#include <utility>
 
 namespace {
-
-// The extensions a dropped file may end with, compared without case.
-constexpr std::array<const char *, 13> kDropExtensions{".mp2",  ".mp3",  ".cda", ".wav",  ".aif",
-                                                       ".aifc", ".aiff", ".mid", ".midi", ".rmi",
-                                                       ".snd",  ".au",   ".wma"};
-
-// What a dropped folder is listed with; .rmi, .snd and .wma are not among
-// them, so such files come in only when dropped one by one.
-const QString kFolderMasks =
-    QStringLiteral("*.mp2;*.mp3;*.cda;*.wav;*.midi;*.mid;*.aif;*.aiff;*.au;*.aifc");
-
-bool HasDropExtension(const QString &path)
-{
-    for (const char *extension : kDropExtensions) {
-        if (path.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
 
 void Append(frmMain &form, const QStringList &paths)
 {
@@ -59,8 +44,7 @@ void frmMain::AddMenu_Click()
     dialog->CancelError = true;
     dialog->DialogTitle = QStringLiteral("Select Audio Files:");
     dialog->FileName.clear();
-    dialog->Filter = QStringLiteral("Audio Files|*.mp3;*.mp2;*.cda;*.asf;*.wav;*.aif;*.au;*.aiff;"
-                                    "*.mid;*.midi;*.rmi;*.snd;*.wma|All Files|*.*");
+    dialog->Filter = AudioTypes::AddDialogFilter();
     dialog->FilterIndex = 1;
     dialog->Flags = 0x281A0C;
     dialog->InitDir =
@@ -88,16 +72,22 @@ void frmMain::AddMenu_Click()
 
 void frmMain::Process_DROPFILES()
 {
+    // Entries are appended in the order of the drop: the audio files gathered
+    // so far go in before a dropped playlist's entries.
     QStringList paths;
     for (const QString &dropped : Subclassbas2::DroppedFiles) {
         if (FileExists(dropped)) {
-            if (HasDropExtension(dropped))
+            if (PlaylistFormats::IsPlaylistPath(dropped)) {
+                Append(*this, std::exchange(paths, {}));
+                m_listBox->ReadFileToList(*List2, dropped);
+            } else if (AudioTypes::IsDropAccepted(dropped)) {
                 paths << dropped;
+            }
             continue;
         }
         if (!PathExists(dropped))
             continue;
-        File1.Pattern = kFolderMasks;
+        File1.Pattern = AudioTypes::FolderMasks();
         File1.Path = dropped;
         File1.Refresh();
         if (File1.ListCount() == 0)
@@ -118,7 +108,35 @@ void frmMain::LinkExecute(const QString &CmdStr)
     BringToFront();
     if (CmdStr.isEmpty())
         return;
-    const QString path = WithoutQuotes(CmdStr);
-    if (FileExists(path))
+    OpenHandedFile(WithoutQuotes(CmdStr));
+}
+
+void frmMain::OpenHandedFile(const QString &path)
+{
+    if (!FileExists(path))
+        return;
+    if (!PlaylistFormats::IsPlaylistPath(path) && AudioTypes::IsDropAccepted(path))
+        Append(*this, {path});
+    else
         m_listBox->ReadFileToList(*List2, path);
+}
+
+QStringList frmMain::HandedFiles(const QStringList &arguments)
+{
+    const auto unwrapped = [](const QString &argument) {
+        return WithoutQuotes(argument.trimmed());
+    };
+    QStringList files;
+    for (const QString &argument : arguments) {
+        const QString path = unwrapped(argument);
+        if (!path.isEmpty() && FileSearch::FileExists(path))
+            files << QFileInfo(path).absoluteFilePath();
+    }
+    if (files.isEmpty() && arguments.size() > 1) {
+        // A path with blanks typed without quotes arrives cut at the blanks.
+        const QString whole = unwrapped(arguments.join(QLatin1Char(' ')));
+        if (FileSearch::FileExists(whole))
+            files << QFileInfo(whole).absoluteFilePath();
+    }
+    return files;
 }

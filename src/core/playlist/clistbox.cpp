@@ -3,7 +3,7 @@
 #include "app/frm_main.h"
 #include "playlist/cmru.h"
 #include "playlist/path_parser.h"
-#include "playlist/playlist_text.h"
+#include "playlist/playlist_formats.h"
 
 #include <QFileInfo>
 
@@ -29,9 +29,9 @@ void CListBox::ReadFileToList(ListBox &lst, const QString &strFile)
     const auto room = static_cast<std::size_t>(std::min<qint64>(info.size(), qint64{256} << 20));
     paths.reserveBytes(room);
     names.reserveBytes(room);
-    const bool read = PlaylistText::ReadLines(strFile, [&](QStringView line) {
-        names.append(ParsePathParts_::DisplayNameOf(line));
-        paths.append(line);
+    const bool read = PlaylistFormats::Read(strFile, [&](QStringView entry) {
+        names.append(ParsePathParts_::DisplayNameOf(entry));
+        paths.append(entry);
     });
     if (!read)
         return;

@@ -11,8 +11,9 @@ class CListBox
 public:
     explicit CListBox(frmMain &form) : m_form(form) {}
 
-    // Appends the entries of the playlist file strFile: the full paths to lst
-    // (every caller passes List2), their display names to the form's List1.
+    // Appends the entries of the playlist file strFile, read by the reader of
+    // its type (PlaylistFormats): the full paths to lst (every caller passes
+    // List2), their display names to the form's List1.
     // A file that cannot be opened changes nothing. It neither clears the
     // lists, nor touches IsSaved, the command states or the list's extent.
     void ReadFileToList(ListBox &lst, const QString &strFile);

@@ -6,7 +6,7 @@
 #include "dialogs/common_dialog.h"
 #include "playlist/clistbox.h"
 #include "playlist/cmru.h"
-#include "playlist/playlist_text.h"
+#include "playlist/playlist_formats.h"
 #include "services/registry.h"
 
 #include <QSaveFile>
@@ -15,16 +15,18 @@ namespace {
 
 const QString kLastList = QStringLiteral("Last List");
 
-// Writes the entries atomically: a temporary file in the same folder, renamed
-// over the target only when everything was written. Returns the reason on
-// failure.
+// Writes the entries atomically, in the format the name asks for: a temporary
+// file in the same folder, renamed over the target only when everything was
+// written. Returns the reason on failure.
 std::optional<QString> WritePlaylist(const QString &path, const ListBox &entries)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const QByteArray bytes = PlaylistText::JoinLines(
-        entries.ListCount(), [&entries](qsizetype i) { return entries.List(static_cast<int>(i)); });
+    const QByteArray bytes =
+        PlaylistFormats::Encode(path, entries.ListCount(), [&entries](qsizetype i) {
+            return entries.List(static_cast<int>(i));
+        });
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -56,7 +58,7 @@ void frmMain::SaveMenu_Click()
     dialog.FileName.clear();
     dialog.DialogTitle = QStringLiteral("Save Current Playlist...");
     dialog.DefaultExt = QStringLiteral("ply");
-    dialog.Filter = QStringLiteral("Cantorix Playlist|*.ply");
+    dialog.Filter = QStringLiteral("Cantorix Playlist|*.ply|M3U Playlist|*.m3u8;*.m3u");
     dialog.Flags = 4;
     dialog.ShowSave();
     if (dialog.FileName.isEmpty())
@@ -96,8 +98,9 @@ void frmMain::LoadMenu_Click()
     clsCommonDialog &dialog = PlaylistDialog();
     dialog.FileName.clear();
     dialog.DialogTitle = QStringLiteral("Load Playlist File...");
-    dialog.Filter = QStringLiteral("Supported Playlist Formats|*.ply;*.m3u;*.asx;*.wax|"
-                                   "Cantorix Playlist|*.ply|Other Playlists|*.m3u;*.asx;*.wax");
+    dialog.Filter = QStringLiteral(
+        "Supported Playlist Formats|*.ply;*.m3u;*.m3u8;*.pls;*.xspf;*.asx;*.wax|"
+        "Cantorix Playlist|*.ply|Other Playlists|*.m3u;*.m3u8;*.pls;*.xspf;*.asx;*.wax");
     dialog.Flags = 4;
     dialog.ShowOpen();
     if (dialog.FileName.isEmpty())

@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <cstring>
 #include <utility>
 
 namespace PlaylistText {
@@ -108,9 +107,10 @@ void decodeWindows1252(QByteArrayView bytes, char16_t *out)
     }
 }
 
-// Decodes one line as DecodeLine does, into buffer (grown as needed), and
-// returns the text as a view of it.
-QStringView decodeInto(QByteArrayView bytes, QString &buffer)
+// Decodes one line as DecodeLine does (or, for Decoding::Utf8, as UTF-8 with
+// each invalid sequence replaced), into buffer (grown as needed), and returns
+// the text as a view of it.
+QStringView decodeInto(QByteArrayView bytes, QString &buffer, Decoding decoding = Decoding::Auto)
 {
     // Each byte gives at most one UTF-16 unit in either encoding (a 4-byte
     // UTF-8 sequence gives two), so bytes.size() units are always enough.
@@ -119,20 +119,37 @@ QStringView decodeInto(QByteArrayView bytes, QString &buffer)
     }
     auto *out = reinterpret_cast<char16_t *>(buffer.data());
     qsizetype units = decodeUtf8(bytes, out);
-    if (units < 0) {
-        decodeWindows1252(bytes, out);
-        units = bytes.size();
+    if (units >= 0)
+        return QStringView(out, units);
+    if (decoding == Decoding::Utf8) {
+        buffer = QString::fromUtf8(bytes);
+        return buffer;
     }
-    return QStringView(out, units);
+    decodeWindows1252(bytes, out);
+    return QStringView(out, bytes.size());
 }
 
-// Cuts a stream of bytes into lines. Bytes may arrive in chunks of any size;
-// a line that spans chunks is gathered in m_pending, and a CR at the very end
-// of a chunk remembers to swallow an LF that opens the next one.
+// The first CR or LF at or after from, or the chunk's size when there is none.
+// One pass over the bytes: a file without CR (or without LF) is not searched
+// to its end again for every line.
+qsizetype lineEnd(QByteArrayView chunk, qsizetype from)
+{
+    const char *data = chunk.data();
+    const qsizetype size = chunk.size();
+    qsizetype i = from;
+    while (i < size && data[i] != CR && data[i] != LF)
+        ++i;
+    return i;
+}
+
+// Cuts a stream of bytes into lines at CR, LF or CR LF. Bytes may arrive in
+// chunks of any size; a line that spans chunks is gathered in m_pending, and a
+// CR at the very end of a chunk remembers to swallow an LF that opens the next
+// one, so a CR LF split by a chunk boundary is still one line end.
 class LineSplitter
 {
 public:
-    explicit LineSplitter(const LineSink &sink) : m_sink(sink) {}
+    LineSplitter(const LineSink &sink, Decoding decoding) : m_sink(sink), m_decoding(decoding) {}
 
     // bytesLeft is how much more input will follow, or -1 when unknown. It
     // caps the growth of a long line's buffer at what the input can still
@@ -155,28 +172,28 @@ public:
             }
         }
         while (i < chunk.size()) {
-            const void *found = std::memchr(chunk.data() + i, CR, size_t(chunk.size() - i));
-            if (!found) {
+            const qsizetype end = lineEnd(chunk, i);
+            if (end == chunk.size()) {
                 keep(chunk.sliced(i), bytesLeft);
                 return;
             }
-            const qsizetype cr = static_cast<const char *>(found) - chunk.data();
             if (m_skipping) {
                 m_skipping = false;
             } else if (m_pending.isEmpty()) {
-                add(chunk.sliced(i, cr - i));
+                add(chunk.sliced(i, end - i));
             } else {
-                keep(chunk.sliced(i, cr - i), bytesLeft);
+                keep(chunk.sliced(i, end - i), bytesLeft);
                 if (!m_skipping) {
                     add(m_pending);
                 }
                 m_skipping = false;
                 releasePending();
             }
-            i = cr + 1;
-            if (i == chunk.size()) {
+            const bool cr = chunk[end] == CR;
+            i = end + 1;
+            if (cr && i == chunk.size()) {
                 m_swallowLf = true;
-            } else if (chunk[i] == LF) {
+            } else if (cr && chunk[i] == LF) {
                 ++i;
             }
         }
@@ -196,7 +213,7 @@ private:
     void add(QByteArrayView line)
     {
         if (!line.isEmpty() && line.size() <= MaxLineBytes) {
-            m_sink(decodeInto(line, m_decoded));
+            m_sink(decodeInto(line, m_decoded, m_decoding));
         }
     }
 
@@ -233,6 +250,7 @@ private:
     }
 
     const LineSink &m_sink;
+    const Decoding m_decoding;
     QString m_decoded; // reused for every line, so lines cost no allocation
     QByteArray m_pending;
     bool m_swallowLf = false;
@@ -253,7 +271,7 @@ QStringList SplitLines(QByteArrayView Bytes)
 {
     QStringList lines;
     const LineSink collect = [&lines](QStringView line) { lines.append(line.toString()); };
-    LineSplitter splitter(collect);
+    LineSplitter splitter(collect, Decoding::Auto);
     splitter.feed(Bytes, 0);
     splitter.finish();
     return lines;
@@ -270,25 +288,29 @@ bool ReadLines(const QString &FilePath, const LineSink &EachLine)
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
+    ReadLines(file, EachLine);
+    return true;
+}
 
-    LineSplitter splitter(EachLine);
+void ReadLines(QIODevice &Device, const LineSink &EachLine, Decoding TextDecoding)
+{
+    LineSplitter splitter(EachLine, TextDecoding);
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     for (;;) {
-        const qint64 got = file.read(chunk.data(), ChunkSize);
+        const qint64 got = Device.read(chunk.data(), ChunkSize);
         if (got < 0) {
             // A line cut short by the error is not a path anyone wrote: only
             // the complete lines before it are kept.
-            return true;
+            return;
         }
         if (got == 0) {
             break;
         }
         const qint64 bytesLeft =
-            file.isSequential() ? -1 : qMax<qint64>(0, file.size() - file.pos());
+            Device.isSequential() ? -1 : qMax<qint64>(0, Device.size() - Device.pos());
         splitter.feed(QByteArrayView(chunk.constData(), got), bytesLeft);
     }
     splitter.finish();
-    return true;
 }
 
 QByteArray JoinLines(const QStringList &Lines)

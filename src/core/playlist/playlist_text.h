@@ -1,8 +1,8 @@
 #pragma once
 // Reading playlist files line by line.
 //
-// A line ends at CR, at CR LF (one line end) or at the end of the file; a lone
-// LF stays in the text. Empty lines are skipped, and so are lines longer than
+// A line ends at CR, at LF, at CR LF (one line end) or at the end of the
+// file. Empty lines are skipped, and so are lines longer than
 // 32 KiB (no path is that long; a huge line would otherwise cost its size
 // several times over in every list that shows it); nothing else is filtered or
 // trimmed. Each line is decoded on its own: valid UTF-8 as UTF-8, anything else
@@ -12,6 +12,7 @@
 // are decoded like the rest; nothing here fails on odd input.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -19,6 +20,15 @@
 #include <functional>
 
 namespace PlaylistText {
+
+// How a line's bytes become text: Auto is the rule above (UTF-8 when valid,
+// else Windows-1252); Utf8 always reads UTF-8, each invalid sequence made
+// U+FFFD (for formats that are UTF-8 by definition).
+enum class Decoding
+{
+    Auto,
+    Utf8
+};
 
 // Decodes one line's bytes as described above.
 QString DecodeLine(QByteArrayView Bytes);
@@ -38,6 +48,8 @@ bool ReadLines(const QString &FilePath, QStringList &Lines);
 // valid only during the call.
 using LineSink = std::function<void(QStringView)>;
 bool ReadLines(const QString &FilePath, const LineSink &EachLine);
+// The same from a device open for reading, from where it stands to its end.
+void ReadLines(QIODevice &Device, const LineSink &EachLine, Decoding TextDecoding = Decoding::Auto);
 
 // Encodes entries for writing: UTF-8, every line ended by CR LF, the last one
 // included. No lines give an empty byte array. A byte-order mark goes first

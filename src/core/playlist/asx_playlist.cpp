@@ -1,0 +1,54 @@
+#include "playlist/asx_playlist.h"
+
+#include "playlist/asx_scan.h"
+
+#include <QStringList>
+#include <QXmlStreamReader>
+
+namespace AsxPlaylist {
+
+namespace {
+
+// The href values of a well-formed file, or nothing when it is not one.
+bool ReadWellFormed(QIODevice &device, QStringList &hrefs)
+{
+    QXmlStreamReader xml(&device);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement ||
+            xml.name().compare(u"ref", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            if (attribute.name().compare(u"href", Qt::CaseInsensitive) == 0) {
+                hrefs << attribute.value().toString();
+                break;
+            }
+        }
+    }
+    return !xml.hasError();
+}
+
+} // namespace
+
+void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry)
+{
+    QString storage;
+    const auto take = [&](QStringView href) {
+        const QStringView entry = PlaylistEntry::Resolve(href, Folder, storage);
+        if (!entry.isEmpty())
+            EachEntry(entry);
+    };
+
+    const qint64 start = Device.pos();
+    QStringList hrefs;
+    if (ReadWellFormed(Device, hrefs)) {
+        for (const QString &href : std::as_const(hrefs))
+            take(href);
+        return;
+    }
+    hrefs.clear();
+    if (Device.isSequential() || !Device.seek(start))
+        return;
+    AsxScan::Scan(Device, take);
+}
+
+} // namespace AsxPlaylist

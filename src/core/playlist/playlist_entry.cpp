@@ -1,0 +1,161 @@
+#include "playlist/playlist_entry.h"
+
+#include "playlist/playlist_text.h"
+
+#include <QDir>
+#include <QUrl>
+
+#include <utility>
+
+namespace PlaylistEntry {
+
+namespace {
+
+bool IsAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// "C:" followed by a separator: an absolute Windows path.
+bool IsDriveAbsolute(QStringView text)
+{
+    return text.size() >= 3 && IsAsciiLetter(text[0]) && text[1] == u':' &&
+           (text[2] == u'\\' || text[2] == u'/');
+}
+
+bool IsAbsolute(QStringView text)
+{
+    return text.startsWith(u'/') || text.startsWith(u'\\') || IsDriveAbsolute(text);
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// %XX escapes decoded to bytes, the bytes read as a playlist line is. A '%'
+// without two hex digits after it is kept as it is (QByteArray's own decoder
+// would turn "%zz" into a byte).
+QString PercentDecoded(QStringView text)
+{
+    if (!text.contains(u'%'))
+        return text.toString();
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const int high = utf8[i] == '%' && i + 2 < utf8.size() ? HexValue(utf8[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(utf8[i + 2]) : -1;
+        if (low < 0) {
+            bytes.append(utf8[i]);
+            continue;
+        }
+        bytes.append(char(high * 16 + low));
+        i += 2;
+    }
+    return PlaylistText::DecodeLine(bytes);
+}
+
+// "/C:/Music" is how a file URI carries a Windows path.
+QString WithoutSlashBeforeDrive(QString path)
+{
+    if (path.size() >= 3 && path[0] == u'/' && IsDriveAbsolute(QStringView(path).mid(1)))
+        path.remove(0, 1);
+    return path;
+}
+
+bool StartsWithFileScheme(QStringView text)
+{
+    return text.size() >= 5 && text.first(5).compare(u"file:", Qt::CaseInsensitive) == 0;
+}
+
+// The local path of a file URI, or the empty text when it names none here.
+QString LocalPathOf(QStringView uri)
+{
+    // The common form, file:///path without query or fragment, needs no
+    // parser: everything after "file://" is the path, percent-encoded.
+    const QStringView rest = uri.mid(7);
+    if (rest.startsWith(u'/') && uri.mid(4, 3) == u"://" && !rest.contains(u'?') &&
+        !rest.contains(u'#'))
+        return WithoutSlashBeforeDrive(PercentDecoded(rest));
+
+    const QUrl url(uri.toString(), QUrl::TolerantMode);
+    if (!url.isValid() || !url.isLocalFile())
+        return QString();
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
+        return QString();
+    const QString encoded = url.path(QUrl::FullyEncoded);
+    if (encoded.isEmpty())
+        return QString();
+    return WithoutSlashBeforeDrive(PercentDecoded(encoded));
+}
+
+// A relative path joined to the playlist's folder. Windows players write
+// relative paths with '\' ("..\Music\x.mp3"); such a path names the same
+// file here only with '/'.
+QStringView Joined(const QString &folder, QString relative, QString &storage)
+{
+    relative.replace(u'\\', u'/');
+    storage = QDir::cleanPath(folder + u'/' + relative);
+    return storage;
+}
+
+} // namespace
+
+bool HasUriScheme(QStringView Text)
+{
+    if (Text.isEmpty() || !IsAsciiLetter(Text[0]))
+        return false;
+    for (qsizetype i = 1; i < Text.size(); ++i) {
+        const QChar c = Text[i];
+        if (c == u':')
+            return i >= 2;
+        if (!IsAsciiLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return false;
+}
+
+QStringView Resolve(QStringView Text, const QString &PlaylistFolder, QString &Storage,
+                    Form TextForm)
+{
+    const QStringView text = Text.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (HasUriScheme(text)) {
+        if (StartsWithFileScheme(text)) {
+            QString local = LocalPathOf(text);
+            if (!local.isEmpty()) {
+                Storage = std::move(local);
+                return Storage;
+            }
+        }
+        return text;
+    }
+    if (TextForm == Form::UriReference && text.contains(u'%')) {
+        QString path = PercentDecoded(text);
+        if (IsAbsolute(path)) {
+            Storage = std::move(path);
+            return Storage;
+        }
+        return Joined(PlaylistFolder, std::move(path), Storage);
+    }
+    if (IsAbsolute(text))
+        return text;
+    return Joined(PlaylistFolder, text.toString(), Storage);
+}
+
+QString Resolved(QStringView Text, const QString &PlaylistFolder, Form TextForm)
+{
+    QString storage;
+    return Resolve(Text, PlaylistFolder, storage, TextForm).toString();
+}
+
+} // namespace PlaylistEntry

@@ -1,0 +1,25 @@
+#pragma once
+// XspfPlaylist: XML Shareable Playlist Format files.
+//
+// Each <track>'s first <location> directly inside it is an entry, in
+// document order; everything else (titles, the playlist's own location,
+// extensions) is passed over. Element names are matched without regard to
+// their namespace, since writers get it wrong. A location is a URI: a file
+// URI becomes its local path, a relative reference is percent-decoded and
+// resolved against the playlist's folder, another scheme stays as written
+// (PlaylistEntry). The XML is read by QXmlStreamReader, which expands no
+// external entity and limits entity expansion; on malformed XML the
+// entries read before the fault are kept and reading stops.
+
+#include "playlist/playlist_entry.h"
+
+#include <QIODevice>
+#include <QString>
+
+namespace XspfPlaylist {
+
+// Reads Device (open) to its end or its first fault; Folder is the
+// playlist's own folder. Entries are handed over as they are read.
+void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry);
+
+} // namespace XspfPlaylist
