@@ -1,7 +1,9 @@
 # Debian packages the project needs, and a function that installs the missing
 # ones. Sourced by scripts/run and scripts/test.
 
-# Building and running the player.
+# Building and running the player. The GStreamer plugin packages decode
+# every type the player takes: base (Vorbis, Opus, Ogg), good (FLAC, WavPack,
+# MP4/M4A, WAV, AIFF, AU), bad and libav (AAC, WMA), ugly (MP2/MP3).
 CANTORIX_RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
@@ -23,6 +25,7 @@ CANTORIX_TEST_PACKAGES=(
   pulseaudio pulseaudio-utils gstreamer1.0-tools sox libsox-fmt-mp3 lame
   trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin appstream
   clang libclang-rt-dev
+  python3-gi gir1.2-totemplparser-1.0
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only
