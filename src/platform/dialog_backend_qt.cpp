@@ -67,6 +67,21 @@ QString NameFilter(const FileTypeFilter &filter)
     return filter.Description + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
+// The extension a type's first pattern gives a name typed without one
+// ("*.m3u8" gives "m3u8"), or fallback when that pattern names none.
+QString SuffixOf(const FileTypeFilter &filter, const QString &fallback)
+{
+    const QString first = filter.Patterns.value(0);
+    if (!first.startsWith(u"*.") || first.size() < 3)
+        return fallback;
+    const QString suffix = first.mid(2);
+    for (const QChar c : suffix) {
+        if (c == u'*' || c == u'?' || c == u'.' || c == u'[')
+            return fallback;
+    }
+    return suffix;
+}
+
 void SetUp(CheckedFileDialog &dialog, const FileDialogRequest &request,
            QFileDialog::AcceptMode mode)
 {
@@ -87,6 +102,23 @@ void SetUp(CheckedFileDialog &dialog, const FileDialogRequest &request,
             names.append(NameFilter(filter));
         dialog.setNameFilters(names);
         dialog.selectNameFilter(names.value(request.SelectedFilter, names.first()));
+        // A name typed without an extension gets the one of the type the user
+        // picked: "list" under "M3U Playlist" is saved as list.m3u8, not as
+        // list.ply.
+        if (mode == QFileDialog::AcceptSave && !request.DefaultSuffix.isEmpty()) {
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, names, filters = request.Filters,
+                              fallback = request.DefaultSuffix](const QString &selected) {
+                                 // With the details hidden, the text is the description alone.
+                                 qsizetype index = names.indexOf(selected);
+                                 for (qsizetype i = 0; index < 0 && i < filters.size(); ++i) {
+                                     if (filters.at(i).Description == selected)
+                                         index = i;
+                                 }
+                                 dialog.setDefaultSuffix(
+                                     index < 0 ? fallback : SuffixOf(filters.at(index), fallback));
+                             });
+        }
     }
     dialog.setDefaultSuffix(request.DefaultSuffix);
     dialog.pathMustExist = request.PathMustExist;

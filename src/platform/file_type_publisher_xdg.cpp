@@ -106,7 +106,8 @@ QString ExecLine(const FileTypeRecord &record)
     words += ExecWord(record.ProgramPath);
     for (const QString &argument : QProcess::splitCommand(record.Switches))
         words += ExecWord(argument);
-    words += u"%f"_s;
+    // Several files at once, as file managers hand over a selection.
+    words += u"%F"_s;
     return words.join(u' ');
 }
 

@@ -3,7 +3,7 @@
 // the user's data folder:
 //
 //   applications/<id>.desktop    a desktop entry that starts the program with
-//                                the file (Exec=<program> [switches] %f, each
+//                                the files (Exec=<program> [switches] %F, each
 //                                word quoted as the Desktop Entry rules ask;
 //                                a program path holding '%' is started
 //                                through env, since GLib cannot find it

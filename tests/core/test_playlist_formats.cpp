@@ -2,6 +2,7 @@
 // finds in files as real programs write them (quirks included), how paths and
 // URIs become entries, damaged files, and saving as M3U.
 
+#include "playback/audio_types.h"
 #include "playlist/asx_scan.h"
 #include "playlist/playlist_entry.h"
 #include "playlist/playlist_formats.h"
@@ -10,6 +11,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -249,4 +251,24 @@ TEST(PlaylistFormats, SavingAsM3uWritesAHeaderAndLfLinesInUtf8)
     // What is written reads back the same, under both names.
     EXPECT_EQ(ReadAs(u"back.m3u8"_s, m3u), entries);
     EXPECT_EQ(ReadAs(u"back.m3u"_s, m3u), entries);
+}
+
+TEST(PlaylistFormats, TheDesktopEntryOffersThePlayerForEveryTypeItOpens)
+{
+    QFile entry(QStringLiteral(CANTORIX_DATA_DIR "/cantorix.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    QStringList offered;
+    QString exec;
+    for (const QByteArray &line : entry.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            offered = QString::fromUtf8(line.mid(9)).split(u';', Qt::SkipEmptyParts);
+        if (line.startsWith("Exec="))
+            exec = QString::fromUtf8(line.mid(5));
+    }
+    // Its own playlists, then the other players' playlists and the audio
+    // types the tables name, each once; a file manager hands over a
+    // selection of several.
+    EXPECT_EQ(offered, QStringList{u"application/x-cantorix-playlist"_s} +
+                           PlaylistFormats::MimeTypes() + AudioTypes::MimeTypes());
+    EXPECT_EQ(exec, u"cantorix %F"_s);
 }

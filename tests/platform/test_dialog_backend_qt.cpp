@@ -351,6 +351,38 @@ TEST_F(DialogBackendQtTest, SaveReplacesAFileOrAsksFirstAsRequested)
     }
 }
 
+TEST_F(DialogBackendQtTest, ANameTypedWithoutExtensionTakesThePickedTypes)
+{
+    struct TypeCase
+    {
+        int type; // -1: the type the dialog starts with
+        QString saved;
+    };
+    const TypeCase cases[] = {
+        {-1, u"new.ply"_s}, {1, u"new.m3u8"_s}, {0, u"new.ply"_s}, {2, u"new.ply"_s}};
+    for (const TypeCase &c : cases) {
+        SCOPED_TRACE(c.type);
+        FileDialogRequest request = Request({{u"Cantorix Playlist"_s, {u"*.ply"_s}},
+                                             {u"M3U Playlist"_s, {u"*.m3u8"_s, u"*.m3u"_s}},
+                                             {u"Anything"_s, {u"*.*"_s}}});
+        request.DefaultSuffix = u"ply"_s;
+        WhenShown<QFileDialog>(&context, [&](QFileDialog *dialog) {
+            // As a user picks a type: the combo box's own signals.
+            auto *types = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
+            if (c.type >= 0 && types) {
+                types->setCurrentIndex(c.type);
+                Q_EMIT types->activated(c.type);
+                Q_EMIT types->textActivated(types->itemText(c.type));
+            }
+            NameEdit(dialog)->setText(u"new"_s);
+            PressAccept(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        EXPECT_EQ(backend.ChooseFileToSave(request).value_or(u"(cancelled)"_s), Path(c.saved));
+    }
+}
+
 TEST_F(DialogBackendQtTest, CancelReturnsNothing)
 {
     WhenShown<QFileDialog>(&context, [](QFileDialog *dialog) {

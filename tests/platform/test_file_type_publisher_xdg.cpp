@@ -144,7 +144,7 @@ TEST_F(FileTypePublisherXdgTest, TheDesktopOpensPlaylistsWithThePlayer)
     EXPECT_EQ(keys.value(u"Type"_s), u"Application"_s);
     EXPECT_EQ(keys.value(u"Name"_s), u"Cantorix"_s);
     EXPECT_EQ(keys.value(u"Comment"_s), u"Open with Cantorix"_s);
-    EXPECT_EQ(keys.value(u"Exec"_s), u"/usr/lib/cantorix/cantorix %f"_s);
+    EXPECT_EQ(keys.value(u"Exec"_s), u"/usr/lib/cantorix/cantorix %F"_s);
     EXPECT_EQ(keys.value(u"Icon"_s), u"cantorix"_s);
     EXPECT_EQ(keys.value(u"Terminal"_s), u"false"_s);
     EXPECT_EQ(keys.value(u"Categories"_s), u"AudioVideo;Audio;Player;"_s);

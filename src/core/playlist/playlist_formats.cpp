@@ -21,6 +21,7 @@ struct Reader
 {
     const char *extension;
     ReadFn read;
+    const char *mimeType; // as shared-mime-info names files of the extension
 };
 
 void ReadM3u(QIODevice &device, const QString &folder, const PlaylistEntry::Sink &each)
@@ -39,12 +40,12 @@ void ReadLines(QIODevice &device, const QString &, const PlaylistEntry::Sink &ea
 }
 
 constexpr std::array<Reader, 6> kReaders{{
-    {".m3u", ReadM3u},
-    {".m3u8", ReadM3u8},
-    {".pls", PlsPlaylist::Read},
-    {".xspf", XspfPlaylist::Read},
-    {".asx", AsxPlaylist::Read},
-    {".wax", AsxPlaylist::Read},
+    {".m3u", ReadM3u, "audio/x-mpegurl"},
+    {".m3u8", ReadM3u8, "application/vnd.apple.mpegurl"},
+    {".pls", PlsPlaylist::Read, "audio/x-scpls"},
+    {".xspf", XspfPlaylist::Read, "application/xspf+xml"},
+    {".asx", AsxPlaylist::Read, "audio/x-ms-asx"},
+    {".wax", AsxPlaylist::Read, "audio/x-ms-asx"},
 }};
 
 const Reader *ReaderFor(QStringView path)
@@ -82,6 +83,16 @@ void Read(QIODevice &Device, const QString &FilePath, const PlaylistEntry::Sink 
 bool IsPlaylistPath(QStringView Path)
 {
     return EndsWith(Path, ".ply") || ReaderFor(Path) != nullptr;
+}
+
+QStringList MimeTypes()
+{
+    QStringList types;
+    for (const Reader &reader : kReaders) {
+        if (!types.contains(QLatin1String(reader.mimeType)))
+            types << QLatin1String(reader.mimeType);
+    }
+    return types;
 }
 
 QByteArray Encode(const QString &FilePath, qsizetype Count,

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -38,6 +39,9 @@ void Read(QIODevice &Device, const QString &FilePath, const PlaylistEntry::Sink 
 // True when Path ends with the extension of a playlist: .ply or one of the
 // readers above.
 bool IsPlaylistPath(QStringView Path);
+
+// The MIME types file managers give the other players' playlists read here.
+QStringList MimeTypes();
 
 // The bytes of a playlist file named FilePath that holds Count entries,
 // which EntryAt gives one at a time.
