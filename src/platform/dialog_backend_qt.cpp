@@ -74,8 +74,8 @@ QString SuffixOf(const FileTypeFilter &filter, const QString &fallback)
     const QString first = filter.Patterns.value(0);
     if (!first.startsWith(u"*.") || first.size() < 3)
         return fallback;
-    const QString suffix = first.mid(2);
-    for (const QChar c : suffix) {
+    QString suffix = first.mid(2);
+    for (const QChar c : std::as_const(suffix)) {
         if (c == u'*' || c == u'?' || c == u'.' || c == u'[')
             return fallback;
     }
