@@ -108,10 +108,30 @@ const FileCase kFiles[] = {
      "  </trackList>\n</playlist>\n"sv,
      {u"/m/a b.flac"_s, u"/home/u/Lists/Music/Café.ogg"_s, u"http://example.com/x.mp3?a=1&b=2"_s,
       u"/m/d.mp3"_s}},
+    // Plain paths where URIs belong, as some writers put them.
     {"plain.xspf",
      "<playlist><trackList><track><location>../up.mp3</location></track>"
+     "<track><location>Sub Dir/100%20 live.mp3</location></track>"
      "</trackList></playlist>"sv,
-     {u"/home/u/up.mp3"_s}},
+     {u"/home/u/up.mp3"_s, u"/home/u/Lists/Sub Dir/100%20 live.mp3"_s}},
+    // Windows-1252 under a declaration of UTF-8, and a stray byte: each
+    // spoils nothing but its own line.
+    {"mislabelled.xspf",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<playlist><trackList>\n"
+     "<track><location>/m/Caf\xE9.mp3</location></track>\n"
+     "<track><location>/m/Caf\xC3\xA9.ogg</location></track>\n"
+     "<track><title>\x81</title><location>/m/c.flac</location></track>\n"
+     "</trackList></playlist>\n"sv,
+     {u"/m/Café.mp3"_s, u"/m/Café.ogg"_s, u"/m/c.flac"_s}},
+    {"latin1.xspf",
+     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<playlist><trackList>"
+     "<track><location>/m/Caf\xE9.mp3</location></track></trackList></playlist>"sv,
+     {u"/m/Café.mp3"_s}},
+    // Whatever follows the damage is not read; what came before stays.
+    {"garbage-after.xspf",
+     "<playlist><trackList><track><location>/m/a.mp3</location></track>\n"
+     "\x01\xFF<<&&\0 </x>"sv,
+     {u"/m/a.mp3"_s}},
     // Cut off in the second track: the first stays.
     {"truncated.xspf",
      "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>/m/a.mp3</location>"
@@ -141,6 +161,10 @@ const FileCase kFiles[] = {
     {"ansi.asx",
      "<asx><entry><ref href=\"C:\\Music\\Caf\xE9.wma\"/></entry></asx>"sv,
      {u"C:\\Music\\Café.wma"_s}},
+    {"utf16.asx",
+     "\xFF\xFE<\0a\0s\0x\0>\0<\0r\0e\0f\0 \0h\0r\0e\0f\0=\0\"\0/\0\xE9\0\"\0/\0>\0"
+     "<\0/\0a\0s\0x\0>\0"sv,
+     {u"/é"_s}},
     {"radio.wax",
      "<asx version=\"3.0\"><entry><ref href=\"mms://example.com/live\"/></entry></asx>"sv,
      {u"mms://example.com/live"_s}},

@@ -1,6 +1,7 @@
 #include "playlist/asx_playlist.h"
 
 #include "playlist/asx_scan.h"
+#include "playlist/xml_text_feed.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -12,18 +13,19 @@ namespace {
 // The href values of a well-formed file, or nothing when it is not one.
 bool ReadWellFormed(QIODevice &device, QStringList &hrefs)
 {
-    QXmlStreamReader xml(&device);
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement ||
+    QXmlStreamReader xml;
+    XmlTextFeed::Read(device, xml, [&](QXmlStreamReader::TokenType token) {
+        if (token != QXmlStreamReader::StartElement ||
             xml.name().compare(u"ref", Qt::CaseInsensitive) != 0)
-            continue;
+            return true;
         for (const QXmlStreamAttribute &attribute : xml.attributes()) {
             if (attribute.name().compare(u"href", Qt::CaseInsensitive) == 0) {
                 hrefs << attribute.value().toString();
                 break;
             }
         }
-    }
+        return true;
+    });
     return !xml.hasError();
 }
 

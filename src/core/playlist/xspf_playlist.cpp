@@ -1,38 +1,49 @@
 #include "playlist/xspf_playlist.h"
 
+#include "playlist/xml_text_feed.h"
+
 #include <QXmlStreamReader>
 
 namespace XspfPlaylist {
 
 void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry)
 {
-    QXmlStreamReader xml(&Device);
+    QXmlStreamReader xml;
     QString storage;
+    QString location;
     int depth = 0;
-    int trackDepth = -1; // the depth of the <track> we are in, or -1
-    bool located = false;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    int trackDepth = -1;     // the depth of the <track> we are in, or -1
+    bool located = false;    // that track's location was taken
+    bool inLocation = false; // inside the location being taken
+    XmlTextFeed::Read(Device, xml, [&](QXmlStreamReader::TokenType token) {
+        switch (token) {
         case QXmlStreamReader::StartElement:
             ++depth;
             if (trackDepth < 0 && xml.name() == u"track") {
                 trackDepth = depth;
                 located = false;
             } else if (depth == trackDepth + 1 && !located && xml.name() == u"location") {
+                inLocation = true;
+                location.clear();
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (inLocation && depth == trackDepth + 1)
+                location += xml.text();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (inLocation && depth == trackDepth + 1) {
+                inLocation = false;
                 located = true;
-                // Reads up to and including the end tag, so the depth is one
-                // less again.
-                const QString text = xml.readElementText(QXmlStreamReader::SkipChildElements);
-                --depth;
-                if (xml.hasError())
-                    return; // a location cut short by the fault is no entry
-                const QStringView entry = PlaylistEntry::Resolve(text, Folder, storage,
-                                                                 PlaylistEntry::Form::UriReference);
+                // A URI never holds a blank; some writers put plain paths
+                // into locations, whose '%' then means itself.
+                const auto form = location.trimmed().contains(u' ')
+                                      ? PlaylistEntry::Form::Path
+                                      : PlaylistEntry::Form::UriReference;
+                const QStringView entry = PlaylistEntry::Resolve(location, Folder, storage, form);
                 if (!entry.isEmpty())
                     EachEntry(entry);
             }
-            break;
-        case QXmlStreamReader::EndElement:
             if (depth == trackDepth)
                 trackDepth = -1;
             --depth;
@@ -40,7 +51,8 @@ void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &E
         default:
             break;
         }
-    }
+        return true;
+    });
 }
 
 } // namespace XspfPlaylist

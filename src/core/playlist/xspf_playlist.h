@@ -7,9 +7,11 @@
 // their namespace, since writers get it wrong. A location is a URI: a file
 // URI becomes its local path, a relative reference is percent-decoded and
 // resolved against the playlist's folder, another scheme stays as written
-// (PlaylistEntry). The XML is read by QXmlStreamReader, which expands no
-// external entity and limits entity expansion; on malformed XML the
-// entries read before the fault are kept and reading stops.
+// (PlaylistEntry). A location with a blank in it is no URI but a plain path,
+// as some writers put it (its '%' stays as it is). The XML is read by
+// QXmlStreamReader (through XmlTextFeed), which expands no external entity
+// and limits entity expansion; on malformed XML the entries read before the
+// fault are kept and reading stops.
 
 #include "playlist/playlist_entry.h"
 
