@@ -1,5 +1,5 @@
 // The GStreamer media player on files that are not what their names say:
-// random bytes under every playable extension, files cut at half, an empty
+// random bytes under every playable extension, tones cut at half, an empty
 // MIDI file. Each one either fails to open or to start with a reason, or ends
 // or fails on its own; none crashes or hangs, and the player plays the next
 // good file as usual.
@@ -42,6 +42,17 @@ struct Recorder : MediaPlayer::Listener
         failures.clear();
     }
 };
+
+// Every extension the player takes: the old ones, then today's types.
+const char *const PlayableExtensions[] = {"mp3", "mp2",  "wav",  "aif", "aiff", "aifc", "au",
+                                          "snd", "mid",  "midi", "rmi", "wma",  "flac", "ogg",
+                                          "oga", "opus", "m4a",  "aac", "wv"};
+
+// The tones cut at half: WAV, MP3 and today's types. The cut lands inside
+// real frames of each codec, and an M4A loses its index, which mp4mux
+// writes at the end.
+const char *const CutExtensions[] = {"wav",  "mp3", "flac", "ogg", "oga",
+                                     "opus", "m4a", "aac",  "wv"};
 
 QByteArray noise(quint32 seed, qsizetype size)
 {
@@ -102,10 +113,8 @@ protected:
 
 TEST_F(MediaFaults, RandomBytesUnderEveryPlayableExtension)
 {
-    const char *extensions[] = {"mp3", "mp2", "wav", "aif",  "aiff", "aifc",
-                                "au",  "snd", "mid", "midi", "rmi",  "wma"};
     quint32 seed = 7;
-    for (const char *extension : extensions) {
+    for (const char *extension : PlayableExtensions) {
         for (const qsizetype size : {qsizetype(64), qsizetype(48 * 1024)}) {
             const QString path =
                 QDir(scratch.path())
@@ -121,7 +130,7 @@ TEST_F(MediaFaults, FilesCutAtHalfAndAnEmptyMidiFile)
 {
     const QDir dir(scratch.path());
     QStringList paths;
-    for (const char *extension : {"wav", "mp3"}) {
+    for (const char *extension : CutExtensions) {
         const QString folder = dir.filePath(QLatin1String(extension));
         ASSERT_TRUE(QDir().mkpath(folder));
         const TestMedia::Made tone = TestMedia::makeTone(folder, QLatin1String(extension), 1.0);
@@ -148,7 +157,7 @@ TEST_F(MediaFaults, FilesCutAtHalfAndAnEmptyMidiFile)
 TEST_F(MediaFaults, AGoodFilePlaysToItsEndAfterTheBadOnes)
 {
     const QDir dir(scratch.path());
-    for (const char *name : {"a.mp3", "b.wav", "c.mid", "d.wma"}) {
+    for (const char *name : {"a.mp3", "b.wav", "c.mid", "d.wma", "e.flac", "f.opus", "g.m4a"}) {
         const QString path = dir.filePath(QLatin1String(name));
         ASSERT_TRUE(TestMedia::writeFile(path, noise(99, 4096)));
         expectFailsOrEnds(path);

@@ -167,7 +167,8 @@ TEST_P(PlayableType, PlaysItsWholeSoundToTheEndAndReportsTheEndOnce)
 
 INSTANTIATE_TEST_SUITE_P(EveryType, PlayableType,
                          ::testing::Values("mp3", "mp2", "wav", "aif", "aiff", "aifc", "au", "snd",
-                                           "mid", "midi", "rmi", "wma"),
+                                           "mid", "midi", "rmi", "wma", "flac", "ogg", "oga",
+                                           "opus", "m4a", "aac", "wv"),
                          [](const ::testing::TestParamInfo<const char *> &type) {
                              return std::string(type.param);
                          });

@@ -72,6 +72,32 @@ Made run(const QString &tool, const QStringList &arguments, const QString &outpu
     return made;
 }
 
+// The gst-launch-1.0 words that turn the converted WAV into the format of
+// extension, up to the file sink; empty for formats made another way.
+QStringList gstEncoder(const QString &extension)
+{
+    const auto words = [](const char *text) {
+        return QString::fromLatin1(text).split(u' ', Qt::SkipEmptyParts);
+    };
+    if (extension == QLatin1String("wma"))
+        return words("avenc_wmav2 bitrate=128000 ! avmux_asf");
+    if (extension == QLatin1String("flac"))
+        return words("flacenc");
+    if (extension == QLatin1String("ogg") || extension == QLatin1String("oga"))
+        return words("vorbisenc ! oggmux");
+    // Opus takes 48 kHz only.
+    if (extension == QLatin1String("opus"))
+        return words("audioresample ! opusenc ! oggmux");
+    if (extension == QLatin1String("m4a"))
+        return words("avenc_aac ! mp4mux");
+    // A bare ADTS stream, each frame with its own header, as .aac files are.
+    if (extension == QLatin1String("aac"))
+        return words("avenc_aac ! aacparse ! audio/mpeg,stream-format=adts");
+    if (extension == QLatin1String("wv"))
+        return words("wavpackenc");
+    return {};
+}
+
 } // namespace
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -180,23 +206,19 @@ Made makeTone(const QString &folder, const QString &extension, double seconds)
     }
     if (extension == QLatin1String("mp3"))
         return run(QStringLiteral("lame"), {QStringLiteral("--quiet"), wav, output}, output);
-    if (extension == QLatin1String("wma")) {
+    const QStringList encoder = gstEncoder(extension);
+    if (!encoder.isEmpty()) {
         // One argument per word, so the paths need no quoting.
-        const QStringList pipeline = {QStringLiteral("-q"),
-                                      QStringLiteral("filesrc"),
-                                      QStringLiteral("location=") + wav,
-                                      QStringLiteral("!"),
-                                      QStringLiteral("wavparse"),
-                                      QStringLiteral("!"),
-                                      QStringLiteral("audioconvert"),
-                                      QStringLiteral("!"),
-                                      QStringLiteral("avenc_wmav2"),
-                                      QStringLiteral("bitrate=128000"),
-                                      QStringLiteral("!"),
-                                      QStringLiteral("avmux_asf"),
-                                      QStringLiteral("!"),
-                                      QStringLiteral("filesink"),
-                                      QStringLiteral("location=") + output};
+        QStringList pipeline = {QStringLiteral("-q"),
+                                QStringLiteral("filesrc"),
+                                QStringLiteral("location=") + wav,
+                                QStringLiteral("!"),
+                                QStringLiteral("wavparse"),
+                                QStringLiteral("!"),
+                                QStringLiteral("audioconvert"),
+                                QStringLiteral("!")};
+        pipeline << encoder << QStringLiteral("!") << QStringLiteral("filesink")
+                 << QStringLiteral("location=") + output;
         return run(QStringLiteral("gst-launch-1.0"), pipeline, output);
     }
     if (extension == QLatin1String("aifc"))

@@ -3,8 +3,10 @@
 // plays, Standard MIDI Files written in code, and broken files.
 //
 // Formats other than WAV, MIDI and RMI are converted from a WAV written here
-// with sox, lame or gst-launch-1.0; when that tool is missing, the result
-// names it so the caller can skip.
+// with sox, lame or gst-launch-1.0 (WMA, FLAC, Ogg Vorbis, Opus, M4A, ADTS
+// AAC and WavPack, with GStreamer's own encoders); when that tool is missing,
+// the result names it so the caller can skip. A missing GStreamer encoder
+// shows as the tool failing, with its message.
 
 #include <QByteArray>
 #include <QString>
@@ -19,8 +21,9 @@ struct Made
 };
 
 // A 440 Hz tone of `seconds` in the format of `extension` (lower case, no
-// dot: "mp3", "mid", ...) as <folder>/tone.<extension>. MIDI formats play a
-// few piano notes instead of the tone.
+// dot: "mp3", "mid", "flac", ...) as <folder>/tone.<extension>; .ogg and
+// .oga are both Vorbis in Ogg. MIDI formats play a few piano notes instead
+// of the tone.
 Made makeTone(const QString &folder, const QString &extension, double seconds);
 
 // 16-bit stereo 44.1 kHz PCM WAV of a 440 Hz sine at half scale.
