@@ -12,6 +12,11 @@
 // Each figure is the median of several runs on a fresh form, so the list's
 // state is the same for every run; the exit status is 0 only when every
 // command keeps its budget and grows no faster than linearly.
+//
+// Opening is timed for the player's own .ply file and for the same entries
+// as other players write them, M3U8 and XSPF; those two are held to a
+// multiple of the .ply time rather than to a budget of their own. The three
+// files must read back as the same list, or the run stops with status 2.
 
 #include "app/frm_main.h"
 #include "desktop/window_hook.h"
@@ -24,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <algorithm>
 #include <chrono>
@@ -81,17 +87,90 @@ struct Fixture
 // Where Save writes; set once in main().
 QString g_savePath;
 
-QString WritePlaylist(const QTemporaryDir &dir, int entries)
+// The formats "Open (append)" is timed for; the first is the reference.
+enum PlaylistFormat
 {
-    QString path = dir.filePath(QStringLiteral("list%1.ply").arg(entries));
+    Ply,
+    M3u8,
+    Xspf,
+    FormatCount
+};
+constexpr const char *kExtensions[FormatCount] = {"ply", "m3u8", "xspf"};
+
+// The entry at index, the same in every format: an absolute path of plain
+// ASCII with spaces, as a music library's usually are.
+QByteArray EntryPath(int index)
+{
+    return "/home/user/Music/Some Artist/Some Album/" + QByteArray::number(index) +
+           " - A Song Title.mp3";
+}
+
+QByteArray EntryTitle(int index)
+{
+    return "A Song Title " + QByteArray::number(index);
+}
+
+// A length in seconds between two and seven minutes.
+int EntrySeconds(int index)
+{
+    return 120 + index * 37 % 300;
+}
+
+QByteArray PlaylistBytes(PlaylistFormat format, int entries)
+{
+    QByteArray bytes;
+    switch (format) {
+    case Ply:
+        // The player's own: one path a line, CR LF.
+        for (int i = 0; i < entries; ++i)
+            bytes += EntryPath(i) + "\r\n";
+        break;
+    case M3u8:
+        // As other players write extended M3U: an #EXTINF line with the length
+        // and "Artist - Title" before each path, LF, UTF-8.
+        bytes += "#EXTM3U\n";
+        for (int i = 0; i < entries; ++i) {
+            bytes += "#EXTINF:" + QByteArray::number(EntrySeconds(i)) + ",Some Artist - " +
+                     EntryTitle(i) + "\n" + EntryPath(i) + "\n";
+        }
+        break;
+    case Xspf:
+        // As other players write XSPF: each track a file URI (the path's
+        // bytes percent-encoded, '/' kept), its title and its length in
+        // milliseconds, indented.
+        bytes += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n"
+                 "  <trackList>\n";
+        for (int i = 0; i < entries; ++i) {
+            bytes += "    <track>\n"
+                     "      <location>file://" +
+                     EntryPath(i).toPercentEncoding("/") +
+                     "</location>\n"
+                     "      <title>" +
+                     EntryTitle(i) +
+                     "</title>\n"
+                     "      <duration>" +
+                     QByteArray::number(EntrySeconds(i) * 1000) +
+                     "</duration>\n"
+                     "    </track>\n";
+        }
+        bytes += "  </trackList>\n"
+                 "</playlist>\n";
+        break;
+    case FormatCount:
+        break;
+    }
+    return bytes;
+}
+
+QString WritePlaylist(const QTemporaryDir &dir, PlaylistFormat format, int entries)
+{
+    QString path = dir.filePath(
+        QStringLiteral("list%1.%2").arg(entries).arg(QLatin1String(kExtensions[format])));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return path;
-    QByteArray bytes;
-    for (int i = 0; i < entries; ++i)
-        bytes += "/home/user/Music/Some Artist/Some Album/" + QByteArray::number(i) +
-                 " - A Song Title.mp3\r\n";
-    file.write(bytes);
+    file.write(PlaylistBytes(format, entries));
     return path;
 }
 
@@ -123,6 +202,20 @@ struct Timing
     double max = 0;
 };
 
+Timing Summarize(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.front(), times.back()};
+}
+
+// Milliseconds of one run of `measured` on the fixture.
+double TimeOnce(Fixture &fixture, const std::function<void(frmMain &)> &measured)
+{
+    const auto start = Clock::now();
+    measured(*fixture.form);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 // Milliseconds of `runs` runs of `measured`, each after `prepare`.
 Timing Measure(int runs, const std::function<std::unique_ptr<Fixture>()> &prepare,
                const std::function<void(frmMain &)> &measured)
@@ -130,12 +223,64 @@ Timing Measure(int runs, const std::function<std::unique_ptr<Fixture>()> &prepar
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {
         auto fixture = prepare();
-        const auto start = Clock::now();
-        measured(*fixture->form);
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        times.push_back(TimeOnce(*fixture, measured));
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
+    return Summarize(std::move(times));
+}
+
+// "Open (append)": reading the file into an empty, loaded form.
+void OpenAppend(frmMain &form, const QString &playlist)
+{
+    form.ListReader().ReadFileToList(*form.List2, playlist);
+}
+
+// Times opening each format's file, the formats taking turns run by run so
+// that a spell of load elsewhere on the machine falls on all of them alike.
+void MeasureOpens(int runs, const QString (&playlists)[FormatCount], Timing (&timings)[FormatCount])
+{
+    std::vector<double> times[FormatCount];
+    for (int run = 0; run < runs; ++run) {
+        for (int format = 0; format < FormatCount; ++format) {
+            auto fixture = LoadedForm(QString());
+            const QString &playlist = playlists[format];
+            times[format].push_back(
+                TimeOnce(*fixture, [&playlist](frmMain &f) { OpenAppend(f, playlist); }));
+        }
+    }
+    for (int format = 0; format < FormatCount; ++format)
+        timings[format] = Summarize(std::move(times[format]));
+}
+
+// The entries each format's file gives List2, read untimed; empty when they
+// all give the same `entries` entries, otherwise what differs.
+QString DifferenceInOpens(const QString (&playlists)[FormatCount], int entries)
+{
+    QStringList read[FormatCount];
+    for (int format = 0; format < FormatCount; ++format) {
+        auto fixture = LoadedForm(QString());
+        OpenAppend(*fixture->form, playlists[format]);
+        read[format] = fixture->form->List2->Items();
+    }
+    QString difference;
+    QTextStream out(&difference);
+    for (int format = 0; format < FormatCount; ++format) {
+        const QStringList &entriesRead = read[format];
+        if (entriesRead.size() != entries) {
+            out << playlists[format] << " gives " << entriesRead.size() << " entries, not "
+                << entries << ". ";
+        }
+        if (format == Ply)
+            continue;
+        const qsizetype common = std::min(entriesRead.size(), read[Ply].size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (entriesRead[i] != read[Ply][i]) {
+                out << playlists[format] << " gives entry " << i << " as \"" << entriesRead[i]
+                    << "\", the .ply file as \"" << read[Ply][i] << "\". ";
+                break;
+            }
+        }
+    }
+    return difference;
 }
 
 // Ten times the entries should take about ten times as long. Work that grows
@@ -153,6 +298,13 @@ double Growth(const Timing &smaller, const Timing &larger)
     return smaller.min > 0 ? larger.min / smaller.min : 0.0;
 }
 
+std::string Spread(const Timing &timing)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", timing.median, timing.min, timing.max);
+    return std::string(text);
+}
+
 // Prints one row for the three sizes; false when the command misses its
 // budget at the middle size or grows too fast from there to the largest.
 bool Report(const char *name, const Timing (&t)[3], double budgetMs)
@@ -163,14 +315,40 @@ bool Report(const char *name, const Timing (&t)[3], double budgetMs)
     const char *verdict = inBudget && linear ? "yes"
                           : !inBudget        ? "NO: over budget"
                                              : "NO: faster than linear";
-    const auto spread = [](const Timing &timing) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f (%.3f-%.3f)", timing.median, timing.min, timing.max);
-        return std::string(text);
-    };
     std::printf("%-44s %-22s %-24s %-26s %6.1fx %6.1fx  <= %4.0f ms  %s\n", name,
-                spread(t[0]).c_str(), spread(t[1]).c_str(), spread(t[2]).c_str(),
+                Spread(t[0]).c_str(), Spread(t[1]).c_str(), Spread(t[2]).c_str(),
                 Growth(t[0], t[1]), growth, budgetMs, verdict);
+    return inBudget && linear;
+}
+
+// Opening another player's playlist may take this many times as long as
+// opening the player's own file with the same entries.
+constexpr double kOpenRatioLimit = 1.5;
+
+// The same row for a command held to a multiple of a reference row's median
+// at the middle size instead of a budget in milliseconds; the ratio is
+// printed with the verdict.
+bool ReportBeside(const char *name, const Timing (&t)[3], const Timing (&reference)[3],
+                  const char *referenceName)
+{
+    const double growth = Growth(t[1], t[2]);
+    const double ratio = reference[1].median > 0 ? t[1].median / reference[1].median : 0.0;
+    const bool inBudget = reference[1].median > 0 && ratio <= kOpenRatioLimit;
+    const bool linear = growth <= kLinearGrowthLimit;
+    char budget[32];
+    std::snprintf(budget, sizeof budget, "<=%.1fx %s", kOpenRatioLimit, referenceName);
+    char verdict[64];
+    if (inBudget && linear)
+        std::snprintf(verdict, sizeof verdict, "yes (%.2fx %s)", ratio, referenceName);
+    else if (!inBudget)
+        std::snprintf(verdict, sizeof verdict, "NO: %.2fx %s, over %.1fx", ratio, referenceName,
+                      kOpenRatioLimit);
+    else
+        std::snprintf(verdict, sizeof verdict, "NO: faster than linear (%.2fx %s)", ratio,
+                      referenceName);
+    std::printf("%-44s %-22s %-24s %-26s %6.1fx %6.1fx  %-11s %s\n", name, Spread(t[0]).c_str(),
+                Spread(t[1]).c_str(), Spread(t[2]).c_str(), Growth(t[0], t[1]), growth, budget,
+                verdict);
     return inBudget && linear;
 }
 
@@ -186,9 +364,28 @@ int main(int argc, char **argv)
     const int sizes[] = {large / 10, large, large * 10};
     // The largest lists take a second or so to set up for every run.
     const int runsAt[] = {runs, runs, std::max(3, runs / 3)};
-    QString playlists[3];
-    for (int i = 0; i < 3; ++i)
-        playlists[i] = WritePlaylist(dir, sizes[i]);
+    // playlists[size][format]; the .ply files are the ones every other command
+    // starts from.
+    QString playlists[3][FormatCount];
+    for (int i = 0; i < 3; ++i) {
+        for (int format = 0; format < FormatCount; ++format)
+            playlists[i][format] = WritePlaylist(dir, PlaylistFormat(format), sizes[i]);
+    }
+    // Timings would mean nothing if the formats gave different lists.
+    for (int i = 0; i < 3; ++i) {
+        const QString difference = DifferenceInOpens(playlists[i], sizes[i]);
+        if (!difference.isEmpty()) {
+            const QByteArray text = difference.toUtf8();
+            std::printf("playlist_ops: FAILED: the playlist files of %d entries do not read as "
+                        "the same list: %s\n",
+                        sizes[i], text.constData());
+            std::fprintf(stderr,
+                         "playlist_ops: FAILED: the playlist files of %d entries do not read "
+                         "as the same list: %s\n",
+                         sizes[i], text.constData());
+            return 2;
+        }
+    }
 
     struct Operation
     {
@@ -198,7 +395,6 @@ int main(int argc, char **argv)
         std::function<void(frmMain &)> measured;
     };
     const Operation operations[] = {
-        {"Open (append)", 150, nullptr, nullptr},
         {"Save", 100, nullptr, [](frmMain &f) { f.SaveMenu_Click(); }},
         {"Remove, half selected", 100, SelectEveryOther, [](frmMain &f) { f.RemoveMenu_Click(); }},
         {"Deselect All, half selected", 20, SelectEveryOther,
@@ -217,17 +413,20 @@ int main(int argc, char **argv)
     std::printf("%-44s %-22d %-24d %-26d %7s %7s  %-10s %s\n", "command / entries", sizes[0],
                 sizes[1], sizes[2], "growth", "growth", "budget", "met");
     bool allMet = true;
+    Timing opens[FormatCount][3];
+    for (int i = 0; i < 3; ++i) {
+        Timing atSize[FormatCount];
+        MeasureOpens(runsAt[i], playlists[i], atSize);
+        for (int format = 0; format < FormatCount; ++format)
+            opens[format][i] = atSize[format];
+    }
+    allMet = Report("Open (append)", opens[Ply], 150) && allMet;
+    allMet = ReportBeside("Open (append) .m3u8", opens[M3u8], opens[Ply], ".ply") && allMet;
+    allMet = ReportBeside("Open (append) .xspf", opens[Xspf], opens[Ply], ".ply") && allMet;
     for (const Operation &op : operations) {
         Timing timings[3];
         for (int i = 0; i < 3; ++i) {
-            const QString playlist = playlists[i];
-            if (!op.measured) {
-                // Reading the file into an empty, loaded form.
-                timings[i] = Measure(
-                    runsAt[i], [] { return LoadedForm(QString()); },
-                    [playlist](frmMain &f) { f.ListReader().ReadFileToList(*f.List2, playlist); });
-                continue;
-            }
+            const QString playlist = playlists[i][Ply];
             timings[i] = Measure(
                 runsAt[i],
                 [&op, playlist] {
@@ -271,5 +470,10 @@ int main(int argc, char **argv)
                 "processor's caches; over %.0fx counts as faster than linear. Budgets are for %d "
                 "entries.)\n",
                 sizes[1], sizes[2], kLinearGrowthLimit, sizes[1]);
+    std::printf(
+        "(Open (append) .m3u8 and .xspf read the same entries as the .ply file, written "
+        "as other players write them; each may take at most %.1fx the .ply median at %d "
+        "entries, the ratio printed with its verdict, and is held to the same rule on growth.)\n",
+        kOpenRatioLimit, sizes[1]);
     return allMet ? 0 : 1;
 }

@@ -47,18 +47,23 @@ QString PercentDecoded(QStringView text)
     if (!text.contains(u'%'))
         return text.toString();
     const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const int high = utf8[i] == '%' && i + 2 < utf8.size() ? HexValue(utf8[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(utf8[i + 2]) : -1;
-        if (low < 0) {
-            bytes.append(utf8[i]);
-            continue;
+    const char *in = utf8.constData();
+    const qsizetype size = utf8.size();
+    QByteArray bytes(size, Qt::Uninitialized);
+    char *out = bytes.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (in[i] == '%' && i + 2 < size) {
+            const int high = HexValue(in[i + 1]);
+            const int low = high >= 0 ? HexValue(in[i + 2]) : -1;
+            if (low >= 0) {
+                *out++ = char(high * 16 + low);
+                i += 2;
+                continue;
+            }
         }
-        bytes.append(char(high * 16 + low));
-        i += 2;
+        *out++ = in[i];
     }
+    bytes.truncate(out - bytes.constData());
     return PlaylistText::DecodeLine(bytes);
 }
 
