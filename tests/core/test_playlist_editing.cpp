@@ -214,7 +214,8 @@ TEST_F(PlaylistEditing, RemoveInvalidFilenamesDropsMissingFilesFoldersAndBlanks)
     QDir(dir.path()).mkdir(QStringLiteral("folder.mp3"));
     Fill({kept1, dir.filePath(QStringLiteral("gone.mp3")),
           dir.filePath(QStringLiteral("folder.mp3")), QStringLiteral("   "), kept2,
-          QStringLiteral("C:\\Music\\x.mp3")});
+          QStringLiteral("C:\\Music\\x.mp3"), QStringLiteral("http://radio.example/live.mp3"),
+          QStringLiteral("file://") + kept1});
     Select({0, 4});
     form->IsSaved = true;
 
