@@ -74,15 +74,16 @@ class FaultTests(E2ETestCase):
         cases = {
             # CR LF line ends: a million empty lines, skipped one by one.
             "empty lines.ply": (b"\r\n" * 1_000_000 + good + b"\r\n", ["Good.wav"]),
-            # A lone LF is no line end: these million make one line far too
-            # long to be a path, which is skipped.
-            "empty LF lines.ply": (b"\n" * 1_000_000 + b"\r\n" + good + b"\r\n", ["Good.wav"]),
+            # LF line ends, as Linux programs write them: a million empty
+            # lines again.
+            "empty LF lines.ply": (b"\n" * 1_000_000 + good + b"\n", ["Good.wav"]),
             "one long line.ply": (b"a" * (100 * MB) + b"\r\n" + good + b"\r\n", ["Good.wav"]),
             "nul bytes.ply": (good + b"\r\n" + b"\0" * 1000 + b"\r\n", ["Good.wav", None]),
             "invalid utf-8.ply": (b"/m/Caf\xe9 \xff.mp3\r\n" + good + b"\r\n",
                                   ["Caf\u00e9 \u00ff.mp3", "Good.wav"]),
-            "random bytes.ply": (rng.randbytes(20000).replace(b"\r", b"") + b"\r\n" + good
-                                 + b"\r\n", [None, "Good.wav"]),
+            # Random bytes without line ends: one line of junk, then the path.
+            "random bytes.ply": (rng.randbytes(20000).replace(b"\r", b"").replace(b"\n", b"")
+                                 + b"\r\n" + good + b"\r\n", [None, "Good.wav"]),
         }
         for name, (content, expected) in cases.items():
             with self.scenario(name):

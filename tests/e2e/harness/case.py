@@ -107,6 +107,17 @@ class E2ETestCase(unittest.TestCase):
         self._programs.append(program)
         return program.launch()
 
+    def launch_from_desktop_entry(self, entry, *files, env=None, profile=None, cwd=None):
+        """Open `files` with the program as a file manager's "Open With" does:
+        GLib's launcher runs the Exec line of the desktop entry `entry` with
+        the files, finding the command on PATH in a folder that links it to
+        the program under test. Nothing is waited for but the launcher; the
+        returned program is watched and stopped like one from launch_program."""
+        workdir = Path(tempfile.mkdtemp(prefix="run.", dir=self.tmp))
+        program = Program(self.binary, files, workdir, env=env, profile=profile, cwd=cwd)
+        self._programs.append(program)
+        return program.launch_from_desktop_entry(entry)
+
     def new_profile(self):
         """A folder for a profile that several starts share."""
         return Path(tempfile.mkdtemp(prefix="profile.", dir=self.tmp))

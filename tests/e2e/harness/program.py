@@ -1,12 +1,14 @@
 """The program under test: started as a user would start it, watched, closed and reaped."""
 
+import contextlib
+import ctypes
 import os
 import signal
 import subprocess
 from pathlib import Path
 
 from . import atspi, sound, xinput
-from .waiting import DEFAULT_TIMEOUT, wait_until
+from .waiting import DEFAULT_TIMEOUT, WaitTimeout, wait_until
 from .widgets import DIALOG_ROLES, FileDialog, ListView, MenuBar, MessageBox
 
 START_TIMEOUT = 15.0
@@ -30,6 +32,78 @@ def end_process(proc, timeout):
 
 class ProgramExited(AssertionError):
     pass
+
+
+# The name the installation gives the program's link in <prefix>/bin, which
+# desktop entries run.
+COMMAND = "cantorix"
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def _children():
+    """{pid: command name} of this process's children, zombies included."""
+    found = {}
+    me = str(os.getpid())
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue  # gone meanwhile
+        # "pid (comm) state ppid ...": the name may hold blanks and parentheses.
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        if stat[stat.rindex(")") + 2:].split()[1] == me:
+            found[int(entry.name)] = name
+    return found
+
+
+@contextlib.contextmanager
+def _subreaper():
+    """While inside: orphaned descendants become this process's children."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER) failed")
+    try:
+        yield
+    finally:
+        libc.prctl(PR_SET_CHILD_SUBREAPER, 0, 0, 0, 0)
+
+
+class AdoptedProcess:
+    """A child this process did not start itself (another program started it
+    and left it to us), with the parts of subprocess.Popen the harness uses."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.returncode = None
+
+    def poll(self):
+        if self.returncode is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.returncode = os.waitstatus_to_exitcode(status)
+        return self.returncode
+
+    def wait(self, timeout=None):
+        try:
+            wait_until(lambda: self.poll() is not None,
+                       STOP_TIMEOUT if timeout is None else timeout,
+                       what=f"process {self.pid} to end")
+        except WaitTimeout:
+            raise subprocess.TimeoutExpired(f"process {self.pid}", timeout) from None
+        return self.returncode
+
+    def send_signal(self, signum):
+        if self.poll() is None:
+            os.kill(self.pid, signum)
+
+    def terminate(self):
+        self.send_signal(signal.SIGTERM)
+
+    def kill(self):
+        self.send_signal(signal.SIGKILL)
 
 
 class Program:
@@ -70,6 +144,48 @@ class Program:
     def launch(self):
         """Start the program without waiting for anything (a start that is
         expected to hand its command line over and exit, for example)."""
+        env = self.environment()
+        self._log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([self.binary, *self.args], stdin=subprocess.DEVNULL,
+                                     stdout=self._log, stderr=subprocess.STDOUT, env=env,
+                                     cwd=self.cwd)
+        return self
+
+    def launch_from_desktop_entry(self, entry, timeout=DEFAULT_TIMEOUT):
+        """Start the program as a desktop does when the user opens files with
+        it: GLib's own launcher (`gio launch`) runs the Exec line of the
+        desktop entry `entry`, its field codes expanded to this run's
+        arguments (the files), and finds the command on PATH, where a folder
+        holding a link named COMMAND to the program under test comes first.
+        Nothing is waited for but the launcher, as launch() does.
+
+        The launcher leaves the program behind as an orphan; while it runs,
+        this process is the subreaper of its descendants, so the program
+        becomes its child and is watched, stopped and reaped like any other."""
+        env = self.environment()
+        folder = self.workdir / "bin"
+        folder.mkdir(exist_ok=True)
+        (folder / COMMAND).symlink_to(self.binary)
+        env["PATH"] = os.pathsep.join([str(folder), env.get("PATH", "")])
+        self._log = open(self.log_path, "wb")
+        before = set(_children())
+        with _subreaper():
+            launcher = subprocess.run(["gio", "launch", str(entry), *self.args],
+                                      stdin=subprocess.DEVNULL, stdout=self._log,
+                                      stderr=subprocess.STDOUT, env=env, cwd=self.cwd,
+                                      timeout=START_TIMEOUT, check=False)
+            if launcher.returncode != 0:
+                raise AssertionError(f"gio launch {entry} failed ({launcher.returncode}): "
+                                     f"{self.output()}")
+            pid = wait_until(lambda: next((pid for pid, name in _children().items()
+                                           if name == COMMAND and pid not in before), None),
+                             timeout, what=f"the program that gio launch started from {entry}")
+        self.proc = AdoptedProcess(pid)
+        return self
+
+    def environment(self):
+        """The environment of a start: the test session's, with this run's
+        profile folders (made as needed) and the settings every start has."""
         profile = self.profile
         dirs = {"HOME": profile / "home", "XDG_CONFIG_HOME": profile / "config",
                 "XDG_DATA_HOME": profile / "data"}
@@ -89,11 +205,7 @@ class Program:
                 env.pop(key, None)
             else:
                 env[key] = str(value)
-        self._log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([self.binary, *self.args], stdin=subprocess.DEVNULL,
-                                     stdout=self._log, stderr=subprocess.STDOUT, env=env,
-                                     cwd=self.cwd)
-        return self
+        return env
 
     def wait_window(self, timeout=START_TIMEOUT):
         """Wait for the main window: mapped on the display, and its frame on
