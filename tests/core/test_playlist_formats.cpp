@@ -25,9 +25,26 @@ namespace {
 // Every playlist below lies in this folder; relative entries resolve there.
 const QString kFolder = u"/home/u/Lists"_s;
 
-QStringList ReadAs(const QString &name, const QByteArray &bytes)
+// A file that arrives a few bytes at a time, as a pipe or a slow disk may
+// hand it over.
+class Trickle : public QBuffer
 {
-    QBuffer buffer;
+public:
+    explicit Trickle(qint64 bytesPerRead) : m_bytesPerRead(bytesPerRead) {}
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        return QBuffer::readData(data, qMin(maxSize, m_bytesPerRead));
+    }
+
+private:
+    qint64 m_bytesPerRead;
+};
+
+QStringList ReadAs(const QString &name, const QByteArray &bytes, qint64 bytesPerRead = 1 << 20)
+{
+    Trickle buffer(bytesPerRead);
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QStringList entries;
@@ -97,6 +114,8 @@ const FileCase kFiles[] = {
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
      "<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\">\n"
      "  <title>Mix</title><location>http://example.com/this-list.xspf</location>\n"
+     "  <extension application=\"y\"><track><location>/m/kept-by-y.mp3</location></track>"
+     "</extension>\n"
      "  <trackList>\n"
      "    <track><title>One</title><location>file:///m/a%20b.flac</location></track>\n"
      "    <track><location>Music/Caf%C3%A9.ogg</location>"
@@ -161,6 +180,16 @@ const FileCase kFiles[] = {
     {"ansi.asx",
      "<asx><entry><ref href=\"C:\\Music\\Caf\xE9.wma\"/></entry></asx>"sv,
      {u"C:\\Music\\Café.wma"_s}},
+    // Whatever follows the root decides, however the bytes arrive: a second
+    // root makes the file loose markup, a comment does not.
+    {"two-roots.asx",
+     "<asx><entry><ref href=\"/m/a.wma\"/></entry></asx>\n"
+     "<asx><entry><ref href=\"/m/b.wma\"/></entry></asx>\n"sv,
+     {u"/m/a.wma"_s, u"/m/b.wma"_s}},
+    {"trailing-comment.asx",
+     "<asx><entry><ref href=\"/m/a.wma\"/></entry></asx>\n"
+     "<!-- <ref href=\"/m/old.wma\"/> --> <?done?>\n"sv,
+     {u"/m/a.wma"_s}},
     {"utf16.asx",
      "\xFF\xFE<\0a\0s\0x\0>\0<\0r\0e\0f\0 \0h\0r\0e\0f\0=\0\"\0/\0\xE9\0\"\0/\0>\0"
      "<\0/\0a\0s\0x\0>\0"sv,
@@ -194,6 +223,12 @@ TEST(PlaylistFormats, EachFileGivesItsEntriesInOrder)
     for (const FileCase &file : kFiles) {
         SCOPED_TRACE(file.name);
         EXPECT_EQ(ReadAs(QString::fromLatin1(file.name), BytesOf(file.bytes)), file.entries);
+        // However the bytes arrive: a byte-order mark, a UTF-8 character or a
+        // UTF-16 unit split between reads is read all the same.
+        for (const qint64 bytesPerRead : {1, 2, 3})
+            EXPECT_EQ(ReadAs(QString::fromLatin1(file.name), BytesOf(file.bytes), bytesPerRead),
+                      file.entries)
+                << bytesPerRead << " bytes a read";
     }
 }
 
@@ -227,6 +262,13 @@ TEST(PlaylistFormats, PathsAndUrisBecomeEntries)
         {u"file:///m/%41%zz%"_s, F::Path, u"/m/A%zz%"_s},
         {u"file:///m/a.mp3?x=1"_s, F::Path, u"/m/a.mp3"_s},
         {u"file://LOCALHOST/m/a.mp3"_s, F::Path, u"/m/a.mp3"_s},
+        // A file URI without an absolute path names nothing: it stays a URI.
+        {u"file:Music/a.mp3"_s, F::Path, u"file:Music/a.mp3"_s},
+        {u"file:file:///m/a.mp3"_s, F::Path, u"file:file:///m/a.mp3"_s},
+        // A line break from an escape would split the entry when saved.
+        {u"file:///m/a%0Ab.mp3"_s, F::Path, QString()},
+        {u"a%0D.mp3"_s, F::UriReference, QString()},
+        {u"file:///m/a.mp3%20"_s, F::Path, u"/m/a.mp3 "_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -244,10 +286,11 @@ TEST(PlaylistFormats, ReferencesInLooseMarkupAreDecodedAndStrayAmpersandsKept)
     const QStringList decoded{AsxScan::DecodeReferences(u"a&amp;b&lt;&gt;&quot;&apos;"),
                               AsxScan::DecodeReferences(u"&#233;&#xE9;&#X1F600;"),
                               AsxScan::DecodeReferences(u"& &unknown; &#; &#0; &#xD800; &#-1;"),
-                              AsxScan::DecodeReferences(u"&#1114112;&amp")};
-    EXPECT_EQ(decoded,
-              (QStringList{u"a&b<>\"'"_s, u"éé\U0001F600"_s,
-                           u"& &unknown; &#; &#0; &#xD800; &#-1;"_s, u"&#1114112;&amp"_s}));
+                              AsxScan::DecodeReferences(u"&#1114112;&amp"),
+                              AsxScan::DecodeReferences(u"a&#xFEFF;b&#65279;c&#x0001F600;")};
+    EXPECT_EQ(decoded, (QStringList{u"a&b<>\"'"_s, u"éé\U0001F600"_s,
+                                    u"& &unknown; &#; &#0; &#xD800; &#-1;"_s, u"&#1114112;&amp"_s,
+                                    u"a\uFEFFb\uFEFFc\U0001F600"_s}));
 }
 
 TEST(PlaylistFormats, PlaylistExtensionsAreKnownWithoutCase)
@@ -275,6 +318,14 @@ TEST(PlaylistFormats, SavingAsM3uWritesAHeaderAndLfLinesInUtf8)
     // What is written reads back the same, under both names.
     EXPECT_EQ(ReadAs(u"back.m3u8"_s, m3u), entries);
     EXPECT_EQ(ReadAs(u"back.m3u"_s, m3u), entries);
+
+    // A path a reader would trim, or take for a directive, goes as a URI.
+    const QStringList odd{u"/m/a.mp3 "_s, u"C:\\M\\ b.mp3 "_s, u"/m/#1 ü.mp3"_s};
+    const QByteArray oddBytes = PlaylistFormats::Encode(u"/l/x.m3u8"_s, odd.size(),
+                                                        [&odd](qsizetype i) { return odd.at(i); });
+    EXPECT_EQ(oddBytes,
+              "#EXTM3U\nfile:///m/a.mp3%20\nfile:///C:%5CM%5C%20b.mp3%20\n/m/#1 \xC3\xBC.mp3\n"_ba);
+    EXPECT_EQ(ReadAs(u"back.m3u8"_s, oddBytes), odd);
 }
 
 TEST(PlaylistFormats, TheDesktopEntryOffersThePlayerForEveryTypeItOpens)

@@ -14,7 +14,7 @@ namespace {
 bool ReadWellFormed(QIODevice &device, QStringList &hrefs)
 {
     QXmlStreamReader xml;
-    XmlTextFeed::Read(device, xml, [&](QXmlStreamReader::TokenType token) {
+    return XmlTextFeed::Read(device, xml, [&](QXmlStreamReader::TokenType token) {
         if (token != QXmlStreamReader::StartElement ||
             xml.name().compare(u"ref", Qt::CaseInsensitive) != 0)
             return true;
@@ -26,7 +26,6 @@ bool ReadWellFormed(QIODevice &device, QStringList &hrefs)
         }
         return true;
     });
-    return !xml.hasError();
 }
 
 } // namespace

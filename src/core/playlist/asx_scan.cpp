@@ -13,8 +13,9 @@ namespace {
 
 constexpr qsizetype MaxTagBytes = qsizetype(64) * 1024;
 constexpr qint64 ChunkSize = qint64(64) * 1024;
-// "&#x10FFFF;" is the longest reference worth looking at.
-constexpr qsizetype MaxReferenceLength = 10;
+// Where a reference's ';' is looked for: far enough for one written with
+// leading zeros ("&#x0001F600;"), near enough never to search a long text.
+constexpr qsizetype MaxReferenceLength = 32;
 
 bool IsBlank(char c)
 {
@@ -183,7 +184,14 @@ QString DecodeReferences(QStringView Text)
             ++i;
             continue;
         }
-        out += QString::fromUcs4(&code, 1);
+        // Not QString::fromUcs4, which takes U+FEFF for a byte-order mark
+        // and drops it.
+        if (QChar::requiresSurrogates(code)) {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += QChar(char16_t(code));
+        }
         i += semicolon + 2;
     }
     return out;

@@ -1,5 +1,7 @@
 #include "playlist/m3u_playlist.h"
 
+#include <QUrl>
+
 namespace M3uPlaylist {
 
 void Read(QIODevice &Device, const QString &Folder, PlaylistText::Decoding TextDecoding,
@@ -19,11 +21,27 @@ void Read(QIODevice &Device, const QString &Folder, PlaylistText::Decoding TextD
         TextDecoding);
 }
 
+namespace {
+
+// A path that a reader would trim or take for a directive goes as a file URI,
+// which keeps every character.
+QByteArray LineFor(const QString &entry)
+{
+    const bool plain = !entry.startsWith(u'#') && entry.trimmed().size() == entry.size();
+    // Only a path from the root or a drive has a file URI ("\\server" has none).
+    if (plain || entry.startsWith(u'\\') || !PlaylistEntry::IsAbsolutePath(entry))
+        return entry.toUtf8();
+    return "file://" + QByteArray(entry.startsWith(u'/') ? "" : "/") +
+           QUrl::toPercentEncoding(entry, "/:");
+}
+
+} // namespace
+
 QByteArray Encode(qsizetype Count, const std::function<QString(qsizetype)> &EntryAt)
 {
     QByteArray bytes("#EXTM3U\n");
     for (qsizetype i = 0; i < Count; ++i) {
-        bytes.append(EntryAt(i).toUtf8());
+        bytes.append(LineFor(EntryAt(i)));
         bytes.append('\n');
     }
     return bytes;

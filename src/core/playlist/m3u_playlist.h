@@ -8,7 +8,8 @@
 // line does (UTF-8 when valid, else Windows-1252); .m3u8 is always UTF-8.
 //
 // Writing: "#EXTM3U", then one entry per line as held, each line ended by a
-// line feed, in UTF-8.
+// line feed, in UTF-8. An absolute path that would not read back as itself
+// (blanks at either end, a '#' first) is written as its file URI instead.
 
 #include "playlist/playlist_entry.h"
 #include "playlist/playlist_text.h"

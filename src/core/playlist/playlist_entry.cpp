@@ -96,10 +96,10 @@ QString LocalPathOf(QStringView uri)
     const QString host = url.host();
     if (!host.isEmpty() && host.compare(u"localhost", Qt::CaseInsensitive) != 0)
         return QString();
-    const QString encoded = url.path(QUrl::FullyEncoded);
-    if (encoded.isEmpty())
-        return QString();
-    return WithoutSlashBeforeDrive(PercentDecoded(encoded));
+    QString path = WithoutSlashBeforeDrive(PercentDecoded(url.path(QUrl::FullyEncoded)));
+    // "file:Music/a.mp3" or "file:\\x" names no file of any folder: it stays
+    // a URI.
+    return path.startsWith(u'/') || IsDriveAbsolute(path) ? path : QString();
 }
 
 // A relative path joined to the playlist's folder. Windows players write
@@ -128,8 +128,10 @@ bool HasUriScheme(QStringView Text)
     return false;
 }
 
-QStringView Resolve(QStringView Text, const QString &PlaylistFolder, QString &Storage,
-                    Form TextForm)
+namespace {
+
+QStringView ResolveText(QStringView Text, const QString &PlaylistFolder, QString &Storage,
+                        Form TextForm)
 {
     const QStringView text = Text.trimmed();
     if (text.isEmpty())
@@ -157,10 +159,28 @@ QStringView Resolve(QStringView Text, const QString &PlaylistFolder, QString &St
     return Joined(PlaylistFolder, text.toString(), Storage);
 }
 
+} // namespace
+
+QStringView Resolve(QStringView Text, const QString &PlaylistFolder, QString &Storage,
+                    Form TextForm)
+{
+    const QStringView entry = ResolveText(Text, PlaylistFolder, Storage, TextForm);
+    // No playlist can hold a line break inside an entry: one that came in
+    // through an escape (%0A, &#10;) would be saved as two.
+    if (entry.contains(u'\n') || entry.contains(u'\r'))
+        return {};
+    return entry;
+}
+
 QString Resolved(QStringView Text, const QString &PlaylistFolder, Form TextForm)
 {
     QString storage;
     return Resolve(Text, PlaylistFolder, storage, TextForm).toString();
+}
+
+bool IsAbsolutePath(QStringView Text)
+{
+    return IsAbsolute(Text);
 }
 
 } // namespace PlaylistEntry

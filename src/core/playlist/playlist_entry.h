@@ -42,6 +42,8 @@ enum class Form
 //    (Windows players write relative paths that way), joined to the folder
 //    and cleaned ("../Music/x.flac" and "..\Music\x.flac" from
 //    /home/u/Lists both give /home/u/Music/x.flac).
+//  - An entry that would hold a line break (from an escape such as %0A or
+//    &#10;) is left out: the empty text. No playlist can keep one.
 //
 // The result is a view: of Text itself when the entry is Text as written
 // (trimmed), otherwise of Storage, which then holds the new text. Reusing one
@@ -52,5 +54,8 @@ QStringView Resolve(QStringView Text, const QString &PlaylistFolder, QString &St
 
 // The same as a new text.
 QString Resolved(QStringView Text, const QString &PlaylistFolder, Form TextForm = Form::Path);
+
+// True when Text is an absolute path: "/...", "\...", "C:\..." or "C:/...".
+bool IsAbsolutePath(QStringView Text);
 
 } // namespace PlaylistEntry

@@ -156,15 +156,43 @@ public:
     // add, so a huge single line costs about its own size and no more.
     void feed(QByteArrayView chunk, qint64 bytesLeft)
     {
-        qsizetype i = 0;
         // A UTF-8 byte-order mark (editors on Windows write one) is no part
-        // of the first path.
+        // of the first path. Its three bytes may come in more than one piece.
         if (m_atStart) {
+            const QByteArrayView mark("\xEF\xBB\xBF");
+            const qsizetype take = qMin(mark.size() - m_head.size(), chunk.size());
+            m_head.append(chunk.first(take));
+            chunk = chunk.sliced(take);
+            if (m_head.size() < mark.size() && mark.startsWith(m_head)) {
+                return; // the next piece (or finish()) decides
+            }
             m_atStart = false;
-            if (chunk.startsWith(QByteArrayView("\xEF\xBB\xBF"))) {
-                i = 3;
+            const QByteArray head = std::exchange(m_head, QByteArray());
+            if (head != mark) {
+                feedLines(head, bytesLeft < 0 ? -1 : bytesLeft + chunk.size());
             }
         }
+        feedLines(chunk, bytesLeft);
+    }
+
+    // The end of the input ends the last line too.
+    void finish()
+    {
+        if (m_atStart) {
+            m_atStart = false;
+            feedLines(std::exchange(m_head, QByteArray()), 0);
+        }
+        if (!m_skipping) {
+            add(m_pending);
+        }
+        m_skipping = false;
+        releasePending();
+    }
+
+private:
+    void feedLines(QByteArrayView chunk, qint64 bytesLeft)
+    {
+        qsizetype i = 0;
         if (m_swallowLf && !chunk.isEmpty()) {
             m_swallowLf = false;
             if (chunk.front() == LF) {
@@ -199,17 +227,6 @@ public:
         }
     }
 
-    // The end of the input ends the last line too.
-    void finish()
-    {
-        if (!m_skipping) {
-            add(m_pending);
-        }
-        m_skipping = false;
-        releasePending();
-    }
-
-private:
     void add(QByteArrayView line)
     {
         if (!line.isEmpty() && line.size() <= MaxLineBytes) {
@@ -255,7 +272,8 @@ private:
     QByteArray m_pending;
     bool m_swallowLf = false;
     bool m_skipping = false; // inside a line longer than MaxLineBytes
-    bool m_atStart = true;
+    bool m_atStart = true;   // the first bytes, a byte-order mark or not, are still to come
+    QByteArray m_head;       // the first bytes while that is not decided
 };
 
 } // namespace

@@ -12,7 +12,9 @@
 // it as UTF-8. A file that opens with a UTF-16 byte-order mark is the one
 // exception: its bytes go to the reader as they are, which decodes them.
 //
-// Lines are not cut at any length: a whole playlist on one line is fine.
+// A line is decoded whole up to 1 MiB; a longer one (a whole playlist
+// written on one line) is decoded a piece at a time, each piece judged on
+// its own.
 
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -28,7 +30,10 @@ using TokenSink = std::function<bool(QXmlStreamReader::TokenType)>;
 // data), handing each token to EachToken as soon as the text so far allows.
 // Ends at the end of the document, at the first fault of the XML (Xml then
 // holds the error), when EachToken returns false, or when the input ends
-// before the document does (Xml then reports PrematureEndOfDocumentError).
-void Read(QIODevice &Device, QXmlStreamReader &Xml, const TokenSink &EachToken);
+// before the document does. True only when the document ended and nothing
+// but blanks, comments and processing instructions follow it: the file is
+// well-formed XML. However the bytes arrive, the tokens and the answer are
+// the same.
+bool Read(QIODevice &Device, QXmlStreamReader &Xml, const TokenSink &EachToken);
 
 } // namespace XmlTextFeed

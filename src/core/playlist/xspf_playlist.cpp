@@ -12,6 +12,7 @@ void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &E
     QString storage;
     QString location;
     int depth = 0;
+    int extensionDepth = -1; // the depth of the <extension> we are in, or -1
     int trackDepth = -1;     // the depth of the <track> we are in, or -1
     bool located = false;    // that track's location was taken
     bool inLocation = false; // inside the location being taken
@@ -19,7 +20,13 @@ void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &E
         switch (token) {
         case QXmlStreamReader::StartElement:
             ++depth;
-            if (trackDepth < 0 && xml.name() == u"track") {
+            // What an application keeps in an extension is its own business,
+            // tracks and locations in it included.
+            if (extensionDepth >= 0)
+                break;
+            if (xml.name() == u"extension") {
+                extensionDepth = depth;
+            } else if (trackDepth < 0 && xml.name() == u"track") {
                 trackDepth = depth;
                 located = false;
             } else if (depth == trackDepth + 1 && !located && xml.name() == u"location") {
@@ -46,6 +53,8 @@ void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &E
             }
             if (depth == trackDepth)
                 trackDepth = -1;
+            if (depth == extensionDepth)
+                extensionDepth = -1;
             --depth;
             break;
         default:

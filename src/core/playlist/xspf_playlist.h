@@ -3,12 +3,11 @@
 //
 // Each <track>'s first <location> directly inside it is an entry, in
 // document order; everything else (titles, the playlist's own location,
-// extensions) is passed over. Element names are matched without regard to
-// their namespace, since writers get it wrong. A location is a URI: a file
-// URI becomes its local path, a relative reference is percent-decoded and
-// resolved against the playlist's folder, another scheme stays as written
-// (PlaylistEntry). A location with a blank in it is no URI but a plain path,
-// as some writers put it (its '%' stays as it is). The XML is read by
+// whatever an <extension> holds, tracks included) is passed over. Element names are matched without
+// regard to their namespace, since writers get it wrong. A location is a URI: a file URI becomes
+// its local path, a relative reference is percent-decoded and resolved against the playlist's
+// folder, another scheme stays as written (PlaylistEntry). A location with a blank in it is no URI
+// but a plain path, as some writers put it (its '%' stays as it is). The XML is read by
 // QXmlStreamReader (through XmlTextFeed), which expands no external entity
 // and limits entity expansion; on malformed XML the entries read before the
 // fault are kept and reading stops.
