@@ -6,6 +6,7 @@
 // playlist files out of it.
 
 #include "fuzz_check.h"
+#include "playlist/playlist_entry.h"
 #include "playlist/playlist_formats.h"
 
 #include <QBuffer>
@@ -76,34 +77,6 @@ enum class Delivery
     Pipe     // a pipe: no seeking
 };
 
-// A URI scheme of two characters or more: a letter, then letters, digits,
-// '+', '-' or '.', then ':'. (One letter and ':' is a Windows drive.)
-inline bool hasScheme(QStringView text)
-{
-    const auto isLetter = [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    };
-    if (text.isEmpty() || !isLetter(text[0]))
-        return false;
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u':')
-            return i >= 2;
-        if (!isLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.')
-            return false;
-    }
-    return false;
-}
-
-// "\..." (a UNC or rooted path) or "C:\..." / "C:/...".
-inline bool isWindowsAbsolute(QStringView text)
-{
-    if (text.startsWith(u'\\'))
-        return true;
-    return text.size() >= 3 && text[0].isLetter() && text[0].unicode() < 0x80 && text[1] == u':' &&
-           (text[2] == u'\\' || text[2] == u'/');
-}
-
 // What holds for every entry of every reader, whatever the file held: the
 // playlist keeps it as one line of its own file, and plays it without
 // knowing which playlist it came from.
@@ -113,7 +86,7 @@ inline void checkEntry(QStringView entry)
     check(entry.isValidUtf16(), "an entry is valid UTF-16");
     check(!entry.contains(u'\r') && !entry.contains(u'\n'),
           "an entry holds no CR or LF (the player's playlists keep one entry per line)");
-    check(entry.startsWith(u'/') || isWindowsAbsolute(entry) || hasScheme(entry),
+    check(PlaylistEntry::IsAbsolutePath(entry) || PlaylistEntry::HasUriScheme(entry),
           "an entry is an absolute path, a Windows path or a URI: nothing is left relative");
 }
 
