@@ -8,17 +8,17 @@ void Read(QIODevice &Device, const QString &Folder, PlaylistText::Decoding TextD
           const PlaylistEntry::Sink &EachEntry)
 {
     QString storage;
-    PlaylistText::ReadLines(
-        Device,
-        [&](QStringView line) {
-            const QStringView text = line.trimmed();
-            if (text.isEmpty() || text.startsWith(u'#'))
-                return;
-            const QStringView entry = PlaylistEntry::Resolve(text, Folder, storage);
-            if (!entry.isEmpty())
-                EachEntry(entry);
-        },
-        TextDecoding);
+    PlaylistText::ReadLines(Device,
+                            [&](QStringView line) {
+                                const QStringView text = line.trimmed();
+                                if (text.isEmpty() || text.startsWith(u'#'))
+                                    return;
+                                const QStringView entry =
+                                    PlaylistEntry::Resolve(text, Folder, storage);
+                                if (!entry.isEmpty())
+                                    EachEntry(entry);
+                            },
+                            {TextDecoding, true});
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cstring>
 #include <utility>
 
 namespace PlaylistText {
@@ -129,17 +130,41 @@ QStringView decodeInto(QByteArrayView bytes, QString &buffer, Decoding decoding 
     return QStringView(out, bytes.size());
 }
 
-// The first CR or LF at or after from, or the chunk's size when there is none.
-// One pass over the bytes: a file without CR (or without LF) is not searched
-// to its end again for every line.
-qsizetype lineEnd(QByteArrayView chunk, qsizetype from)
+// Finds line ends in one chunk: the first CR or LF at or after a position,
+// or the chunk's size when there is none. Both searches are memchr's; the
+// next LF is remembered, so a file without LF (or without CR) is not searched
+// to the chunk's end again for every line.
+class LineEnds
 {
-    const char *data = chunk.data();
-    const qsizetype size = chunk.size();
-    qsizetype i = from;
-    while (i < size && data[i] != CR && data[i] != LF)
-        ++i;
-    return i;
+public:
+    explicit LineEnds(QByteArrayView chunk) : m_chunk(chunk) {}
+
+    qsizetype after(qsizetype from)
+    {
+        const char *data = m_chunk.data();
+        const qsizetype size = m_chunk.size();
+        if (m_nextLf < from) {
+            const void *lf = std::memchr(data + from, LF, size_t(size - from));
+            m_nextLf = lf ? static_cast<const char *>(lf) - data : size;
+        }
+        const void *cr = std::memchr(data + from, CR, size_t(m_nextLf - from));
+        return cr ? static_cast<const char *>(cr) - data : m_nextLf;
+    }
+
+private:
+    QByteArrayView m_chunk;
+    qsizetype m_nextLf = -1;
+};
+
+// True when the line's first byte after blanks and tabs is '#'.
+bool isHashLine(QByteArrayView line)
+{
+    for (const char byte : line) {
+        if (byte != ' ' && byte != '\t') {
+            return byte == '#';
+        }
+    }
+    return false;
 }
 
 // Cuts a stream of bytes into lines at CR, LF or CR LF. Bytes may arrive in
@@ -149,7 +174,9 @@ qsizetype lineEnd(QByteArrayView chunk, qsizetype from)
 class LineSplitter
 {
 public:
-    LineSplitter(const LineSink &sink, Decoding decoding) : m_sink(sink), m_decoding(decoding) {}
+    LineSplitter(const LineSink &sink, const ReadOptions &options)
+        : m_sink(sink), m_options(options)
+    {}
 
     // bytesLeft is how much more input will follow, or -1 when unknown. It
     // caps the growth of a long line's buffer at what the input can still
@@ -199,8 +226,9 @@ private:
                 i = 1;
             }
         }
+        LineEnds lineEnds(chunk);
         while (i < chunk.size()) {
-            const qsizetype end = lineEnd(chunk, i);
+            const qsizetype end = lineEnds.after(i);
             if (end == chunk.size()) {
                 keep(chunk.sliced(i), bytesLeft);
                 return;
@@ -230,7 +258,10 @@ private:
     void add(QByteArrayView line)
     {
         if (!line.isEmpty() && line.size() <= MaxLineBytes) {
-            m_sink(decodeInto(line, m_decoded, m_decoding));
+            if (m_options.SkipHashLines && isHashLine(line)) {
+                return;
+            }
+            m_sink(decodeInto(line, m_decoded, m_options.TextDecoding));
         }
     }
 
@@ -267,7 +298,7 @@ private:
     }
 
     const LineSink &m_sink;
-    const Decoding m_decoding;
+    const ReadOptions m_options;
     QString m_decoded; // reused for every line, so lines cost no allocation
     QByteArray m_pending;
     bool m_swallowLf = false;
@@ -289,7 +320,7 @@ QStringList SplitLines(QByteArrayView Bytes)
 {
     QStringList lines;
     const LineSink collect = [&lines](QStringView line) { lines.append(line.toString()); };
-    LineSplitter splitter(collect, Decoding::Auto);
+    LineSplitter splitter(collect, ReadOptions());
     splitter.feed(Bytes, 0);
     splitter.finish();
     return lines;
@@ -310,9 +341,9 @@ bool ReadLines(const QString &FilePath, const LineSink &EachLine)
     return true;
 }
 
-void ReadLines(QIODevice &Device, const LineSink &EachLine, Decoding TextDecoding)
+void ReadLines(QIODevice &Device, const LineSink &EachLine, const ReadOptions &Options)
 {
-    LineSplitter splitter(EachLine, TextDecoding);
+    LineSplitter splitter(EachLine, Options);
     QByteArray chunk(ChunkSize, Qt::Uninitialized);
     for (;;) {
         const qint64 got = Device.read(chunk.data(), ChunkSize);

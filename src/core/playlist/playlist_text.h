@@ -48,8 +48,18 @@ bool ReadLines(const QString &FilePath, QStringList &Lines);
 // valid only during the call.
 using LineSink = std::function<void(QStringView)>;
 bool ReadLines(const QString &FilePath, const LineSink &EachLine);
+// How ReadLines() below reads.
+struct ReadOptions
+{
+    Decoding TextDecoding = Decoding::Auto;
+    // Lines whose first byte after blanks and tabs is '#' are dropped before
+    // they are decoded: comment lines cost a reader that skips them anyway
+    // no more than finding their end.
+    bool SkipHashLines = false;
+};
+
 // The same from a device open for reading, from where it stands to its end.
-void ReadLines(QIODevice &Device, const LineSink &EachLine, Decoding TextDecoding = Decoding::Auto);
+void ReadLines(QIODevice &Device, const LineSink &EachLine, const ReadOptions &Options = {});
 
 // Encodes entries for writing: UTF-8, every line ended by CR LF, the last one
 // included. No lines give an empty byte array. A byte-order mark goes first
