@@ -1,6 +1,9 @@
 #include "media_player_gst.h"
 
+#include "start_progress.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -9,11 +12,16 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace {
 
-constexpr gint64 OpenTimeoutNs = 5 * GST_SECOND;
+// A start that makes no progress at all for StallLimit is given up; one that
+// keeps moving gets up to StartLimit (see StartProgress).
+constexpr std::chrono::milliseconds StallLimit{5000};
+constexpr std::chrono::milliseconds StartLimit{30000};
+constexpr gint64 ProgressCheckNs = 250 * GST_MSECOND;
 // GstPlayFlags is private to the playback plugin; 0x2 is its "audio" bit.
 // Leaving video and text off keeps playbin3 from ever opening a video
 // window or decoding pictures nobody sees.
@@ -238,23 +246,8 @@ bool MediaPlayerGst::preroll(QString *error)
     const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
     bool ready = change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL;
     QString reason;
-    if (change == GST_STATE_CHANGE_ASYNC) {
-        // Sleeps until the preroll completes or fails; messages that do not
-        // match are discarded by the pop.
-        GstBus *bus = gst_element_get_bus(m_pipeline);
-        GstMessage *message = gst_bus_timed_pop_filtered(
-            bus, OpenTimeoutNs, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
-        gst_object_unref(bus);
-        if (!message) {
-            reason = QStringLiteral("The file did not get ready to play within 5 seconds.");
-        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            reason = errorText(message);
-        } else {
-            ready = true;
-        }
-        if (message)
-            gst_message_unref(message);
-    }
+    if (change == GST_STATE_CHANGE_ASYNC)
+        ready = awaitPreroll(&reason);
     m_holdMessages = false;
     // An error posted after the preroll (a decoder failing further on while
     // the queues fill) still belongs to this file and must be reported.
@@ -266,6 +259,46 @@ bool MediaPlayerGst::preroll(QString *error)
                 firstError.isEmpty() ? QStringLiteral("The file could not be opened.") : firstError;
         *error = reason;
     }
+    return ready;
+}
+
+bool MediaPlayerGst::awaitPreroll(QString *reason)
+{
+    GstBus *bus = gst_element_get_bus(m_pipeline);
+    StartProgress progress;
+    QElapsedTimer started;
+    QElapsedTimer sinceProgress;
+    started.start();
+    sinceProgress.start();
+    bool ready = false;
+    for (;;) {
+        // The pop sleeps; other messages (state changes, stream starts,
+        // tags) are the pipeline moving on and are not needed afterwards.
+        if (GstMessage *message = gst_bus_timed_pop(bus, ProgressCheckNs)) {
+            const GstMessageType type = GST_MESSAGE_TYPE(message);
+            if (type == GST_MESSAGE_ERROR)
+                *reason = errorText(message);
+            ready = type == GST_MESSAGE_ASYNC_DONE;
+            gst_message_unref(message);
+            if (ready || !reason->isEmpty())
+                break;
+            progress.markMoved();
+            sinceProgress.restart();
+            continue;
+        }
+        if (progress.moved())
+            sinceProgress.restart();
+        if (sinceProgress.elapsed() >= StallLimit.count()) {
+            *reason = QStringLiteral("The file did not get ready to play: nothing moved for 5 "
+                                     "seconds.");
+            break;
+        }
+        if (started.elapsed() >= StartLimit.count()) {
+            *reason = QStringLiteral("The file did not get ready to play within 30 seconds.");
+            break;
+        }
+    }
+    gst_object_unref(bus);
     return ready;
 }
 

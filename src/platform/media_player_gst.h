@@ -8,8 +8,9 @@
 // pause before every item hides.
 //
 // SetFileName() blocks the calling (main) thread until the file has
-// prerolled in PAUSED, an error was posted, or 5 s have passed; it waits in
-// gst_bus_timed_pop_filtered(), so the wait sleeps. Paths that are not
+// prerolled in PAUSED, an error was posted, nothing has moved for 5 s, or
+// 30 s have passed (see StartProgress: a loaded machine starts slowly but
+// keeps moving); it waits in gst_bus_timed_pop(), so the wait sleeps. Paths that are not
 // regular files are refused before GStreamer sees them.
 //
 // Threads: every public call is main-thread only. GStreamer's streaming
@@ -64,6 +65,9 @@ private:
     void takeQueuedMessages(bool forwardThem, QString *firstError);
     void deliver(quint64 serial, bool ended, const QString &reason);
     bool preroll(QString *error);
+    // Waits on the bus for the preroll; false with *reason on an error or a
+    // start that stalled or took too long.
+    bool awaitPreroll(QString *reason);
     void halt();
     void release();
     void post(quint64 serial, bool ended, const QString &reason);

@@ -18,12 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -274,6 +276,28 @@ TEST_F(MediaPlayerGstTest, AFileThatNeverGetsReadyFailsAtTheWatchdogAndTheNextOn
     ASSERT_TRUE(waitForReport());
     settle();
     EXPECT_EQ(recorder.changes, OneEnd);
+}
+
+TEST_F(MediaPlayerGstTest, AStartThatIsSlowButMovingIsNotAFailure)
+{
+    MEDIA_OR_SKIP(wav, "wav");
+    // The first buffer takes 6.5 s to reach the sink, longer than a stuck
+    // start is given, while the process keeps working as a soundfont load or
+    // a starved decoder would.
+    ScopedEnv slow("CANTORIX_AUDIO_SINK",
+                   QStringLiteral("identity sleep-time=6500000 ! fakesink sync=true"));
+    std::atomic<bool> opened{false};
+    std::thread busy([&] {
+        volatile unsigned long long spin = 0;
+        while (!opened.load())
+            spin = spin + 1;
+    });
+    QString error;
+    const bool ok = player.SetFileName(wav.path, &error);
+    opened = true;
+    busy.join();
+    EXPECT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(error, QString());
 }
 
 TEST_F(MediaPlayerGstTest, AnErrorWhilePlayingReachesPlaybackFailed)
