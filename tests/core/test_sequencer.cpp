@@ -4,6 +4,9 @@
 
 #include "form_fixture.h"
 
+#include <deque>
+#include <functional>
+
 namespace {
 
 QStringList Songs(int count, const char *extension = ".mp3")
@@ -167,6 +170,122 @@ TEST_F(Sequencer, UnplayableItemsAreSkippedAndARunOfNothingPlayableEnds)
     EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
 }
 
+TEST_F(Sequencer, ARandomRunSkipsItsUnplayableEntryAndNeverEndsOnSkips)
+{
+    const QString bad = QStringLiteral("/m/bad.txt");
+    Fill({QStringLiteral("/m/a.mp3"), bad, QStringLiteral("/m/c.mp3")});
+    form->mnuRandomPlay->Click();
+    // Every draw lands on the unplayable entry whenever it can.
+    random.Script = std::deque<int>(500, 1);
+    form->PlayMenu->Click();
+    for (int change = 0; change < 50; ++change) {
+        ASSERT_TRUE(form->IsPlaying) << "after " << change << " changes";
+        player.FinishCurrent();
+    }
+    EXPECT_TRUE(form->IsPlaying);
+    EXPECT_EQ(player.Started().size(), 51);
+    EXPECT_FALSE(player.Started().contains(bad));
+
+    // Nothing playable at all: each entry is tried once, then the run ends.
+    form->PlayMenu->Click();
+    form->NewMenu->Click();
+    Fill({QStringLiteral("/m/a.asf"), bad, QStringLiteral("/m/c.doc")});
+    random.Script = std::deque<int>(500, 0);
+    random.Counts.clear();
+    form->PlayMenu->Click();
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+    EXPECT_EQ(random.Counts, (std::vector<int>{3, 2, 1}));
+}
+
+TEST_F(Sequencer, AnOrderedRunWhoseLastEntriesCannotPlayEndsUnlessItLoops)
+{
+    const QStringList list = {QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3"),
+                              QStringLiteral("/m/notes.txt")};
+    Fill(list);
+    form->PlayMenu->Click();
+    player.FinishCurrent();
+    player.FinishCurrent();
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+    EXPECT_EQ(player.Started(), list.mid(0, 2));
+
+    // With Loop the skip wraps round to the first entry.
+    form->LoopMenu->Click();
+    form->PlayMenu->Click();
+    player.FinishCurrent();
+    player.FinishCurrent();
+    EXPECT_TRUE(form->IsPlaying);
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: a.mp3 (1 of 3)"));
+}
+
+TEST_F(Sequencer, CommandsWhileTheStartQuestionIsOpenActOnTheRunAsItStands)
+{
+    Fill(Songs(3));
+    Select({1});
+    // Play/Stop while the question is open ends the run before it began.
+    boxes.WhileShowing([this] { form->PlayMenu->Click(); });
+    boxes.Answer(MsgResult::Yes);
+    form->PlayMenu->Click();
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_TRUE(player.Started().isEmpty());
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+    EXPECT_TRUE(form->List1->Enabled());
+
+    // Seek Next while it is open has no item to act on yet.
+    Select({1});
+    boxes.WhileShowing([this] { form->NextMenu->Click(); });
+    boxes.Answer(MsgResult::No);
+    form->PlayMenu->Click();
+    EXPECT_EQ(player.Started(), QStringList{QStringLiteral("/music/song1.mp3")});
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song1.mp3 (1 of 3)"));
+}
+
+TEST_F(Sequencer, ARunStoppedAndStartedAgainDuringThePauseStartsItsItemOnce)
+{
+    Fill(Songs(3));
+    pump.Inject([this] {
+        form->PlayMenu->Click(); // stop
+        form->mnuRandomPlay->Click();
+        random.Script = {2};
+        form->PlayMenu->Click(); // a new run, at random
+    });
+    form->PlayMenu->Click();
+    EXPECT_EQ(player.Started(), QStringList{QStringLiteral("/music/song3.mp3")});
+    EXPECT_EQ(Playing(), QStringLiteral("/music/song3.mp3"));
+    EXPECT_EQ(Status(), QStringLiteral("Playing File: song3.mp3 (3 of 3)"));
+    EXPECT_TRUE(form->IsPlaying);
+}
+
+TEST_F(Sequencer, ANewItemNeverStartsUnderThePausedCaptions)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> move;
+    } cases[] = {
+        // The end of the item was already on its way when Pause was clicked.
+        {"a queued end", [this] { player.FinishCurrent(); }},
+        {"Seek Next", [this] { form->NextMenu->Click(); }},
+    };
+    Fill(Songs(3));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form->PlayMenu->Click();
+        form->PauseMenu->Click();
+        ASSERT_EQ(form->PauseMenu->Caption(), QStringLiteral("&Resume\tAlt + R"));
+        c.move();
+        EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Playing);
+        EXPECT_EQ(Status(), QStringLiteral("Playing File: song2.mp3 (2 of 3)"));
+        EXPECT_EQ(form->PauseMenu->Caption(), QStringLiteral("Pa&use\tAlt + P"));
+        EXPECT_EQ(form->PauseTray->Caption(), QStringLiteral("Pa&use"));
+        EXPECT_EQ(form->PausePop->Caption(), QStringLiteral("Pa&use"));
+        form->PlayMenu->Click();
+    }
+}
+
 TEST_F(Sequencer, TodaysAudioTypesPlayAndUrisAreSkippedLikeUnknownTypes)
 {
     const QStringList modern{QStringLiteral("/m/a.flac"), QStringLiteral("/m/b.OPUS"),
@@ -318,6 +437,31 @@ TEST_F(Sequencer, ACdRunMovesOnWhenTheDiscMovesIntoTheNextTrack)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_F(Sequencer, TheCdTimerRunsOnlyWhileACdItemIsCurrent)
+{
+    std::vector<SimulatedCdDrive::Msf> tracks(8, {3, 0, 0});
+    drive.InsertDisc(tracks);
+    Fill({QStringLiteral("D:\\Track05.cda"), QStringLiteral("/music/after.mp3")});
+    const struct
+    {
+        const char *leaving;
+        std::function<void()> leave;
+    } cases[] = {
+        {"Seek Next to a file item", [this] { form->NextMenu->Click(); }},
+        {"Stop", [this] { form->PlayMenu->Click(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.leaving);
+        form->PlayMenu->Click();
+        ASSERT_TRUE(form->Timer1->Enabled());
+        c.leave();
+        EXPECT_FALSE(form->Timer1->Enabled());
+        if (form->IsPlaying)
+            form->PlayMenu->Click();
+    }
+    EXPECT_FALSE(form->Timer1->Enabled());
+}
+
 TEST_F(Sequencer, ACdItemWithNoDiscReportsEachFailureOncePerRun)
 {
     Fill({QStringLiteral("D:\\Track02.cda")});
@@ -329,6 +473,37 @@ TEST_F(Sequencer, ACdItemWithNoDiscReportsEachFailureOncePerRun)
     for (int tick = 0; tick < 10; ++tick)
         form->Timer1->Tick();
     EXPECT_EQ(boxes.Shown().size(), shown);
+}
+
+TEST_F(Sequencer, ClosingDuringThePauseBeforeAnItemStartsNothingAfterwards)
+{
+    const struct
+    {
+        const char *when;
+        bool firstItem;
+    } cases[] = {{"before the first item", true}, {"between two items", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        if (!form->IsLoaded()) {
+            // The old form lets go of the player before the new one takes it.
+            form.reset();
+            form = NewForm();
+            Load();
+        }
+        const qsizetype startedBefore = player.Started().size();
+        Fill(Songs(2));
+        if (!c.firstItem)
+            form->PlayMenu->Click();
+        pump.Inject([this] { EXPECT_TRUE(form->UnloadForm()); });
+        if (c.firstItem)
+            form->PlayMenu->Click();
+        else
+            player.FinishCurrent();
+        EXPECT_FALSE(form->IsLoaded());
+        EXPECT_EQ(player.Started().size() - startedBefore, c.firstItem ? 0 : 1);
+        EXPECT_NE(player.CurrentState(), FakeMediaPlayer::State::Playing);
+        EXPECT_FALSE(tray.IconShown());
+    }
 }
 
 TEST_F(Sequencer, ClosingWhilePlayingStopsTheRunOnlyAfterYes)

@@ -25,14 +25,21 @@ TEST_F(VolumeTest, RoundingGoesToTheEvenNeighbour)
             << numerator << "/" << denominator;
 }
 
-TEST_F(VolumeTest, StartUpSetsTheSliderFromTheMixerAndWritesItBack)
+TEST_F(VolumeTest, StartUpShowsTheMixersVolumeOnTheSliderWithoutWritingIt)
 {
+    // A write would round the volume to the slider's steps and, on a real
+    // mixer, flatten a balance and cap a volume above 100 %.
     mixer.Value = 30000;
     Load();
     EXPECT_EQ(form->Slider1->Value(), 46);
     EXPECT_EQ(form->Label1->Caption(), QStringLiteral("46"));
-    EXPECT_EQ(mixer.Writes, std::vector<unsigned>{30146});
+    EXPECT_TRUE(mixer.Writes.empty());
+    EXPECT_EQ(mixer.Value, 30000u);
     EXPECT_TRUE(form->Slider1->Enabled());
+
+    // The user's move is written.
+    form->Slider1->SetValue(50);
+    EXPECT_EQ(mixer.Writes, std::vector<unsigned>{32768});
 }
 
 TEST_F(VolumeTest, AMasterVolumeOfZeroLeavesTheLabelEmpty)

@@ -321,6 +321,8 @@ private:
     std::unique_ptr<clsCommonDialog> m_playlistDialog;
     std::unique_ptr<clsCommonDialog> m_backgroundDialog;
     bool m_unloading = false;
+    // The last Save chose a file and could not write it.
+    bool m_saveFailed = false;
     bool m_runStoppedByClosing = false;
     std::unique_ptr<PlayerEvents> m_playerEvents;
 
@@ -332,6 +334,17 @@ private:
     void PlayFailed(const QString &reason);
     void WaitBeforeMediaItem();
     void SetPlayCaptions(const QString &caption);
+    void ResetPauseCaptions();
+    // PlayCurrentItem, then the status line; false when run is no longer
+    // the current run afterwards (stopped, restarted or closed meanwhile).
+    bool StartCurrentItem(int run);
+    // The item a skip moves to: the next in order (wrapping only with
+    // Loop) or a random one among those not tried; -1 when there is none.
+    int NextUntried(const QList<bool> &tried) const;
+    // Moves on at every start and stop of a run (see sequencer.cpp).
+    int m_runNumber = 0;
+    // Set while start-up shows the mixer's volume on the slider.
+    bool m_showingMixerVolume = false;
 
     // Tray mode (desktop/tray_mode.cpp).
     void SetUpTray();

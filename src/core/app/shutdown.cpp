@@ -40,6 +40,9 @@ bool frmMain::UnloadForm()
 
 void frmMain::Form_QueryUnload(bool &cancel)
 {
+    // Also a run between two items, whose next item must not start once the
+    // window has gone.
+    const bool runActive = IsPlaying || PlayMenu->Caption() != QLatin1String("&Play");
     if (IsPlaying) {
         const MsgResult answer =
             MsgBox(QStringLiteral("List is currently being played.  Quit anyway?"),
@@ -48,7 +51,11 @@ void frmMain::Form_QueryUnload(bool &cancel)
             cancel = true;
             return;
         }
+    }
+    if (runActive) {
+        ++m_runNumber;
         IsPlaying = false;
+        Timer1->SetEnabled(false);
         m_runStoppedByClosing = true;
         StopDevicesForClose();
     }

@@ -5,6 +5,11 @@
 // The rule everything rests on: IsPlaying is made false before a device is
 // stopped or given a new item, and true only once the new item has started,
 // so the notices the sequencer's own changes cause are ignored.
+//
+// Every start and every stop of a run moves RunNumber on. A step that lets
+// events in (the question at a start, the pause before a media item) notes
+// the number first and drops out when it has moved meanwhile: a command
+// that stopped, restarted or closed the run in between has the last word.
 
 #include "app/frm_main.h"
 
@@ -72,10 +77,21 @@ void frmMain::SetPlayCaptions(const QString &caption)
         item->SetCaption(caption);
 }
 
+void frmMain::ResetPauseCaptions()
+{
+    if (PauseMenu->Caption() == kPausedCaption) {
+        PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
+        PausePop->SetCaption(QStringLiteral("Pa&use"));
+        PauseTray->SetCaption(QStringLiteral("Pa&use"));
+    }
+}
+
 void frmMain::PlayMenu_Click()
 {
     if (PlayMenu->Caption() != QLatin1String("&Play")) {
+        ++m_runNumber;
         IsPlaying = false;
+        Timer1->SetEnabled(false);
         Label2->SetCaption(kHalted);
         if (m_services.Player)
             m_services.Player->Stop();
@@ -86,11 +102,7 @@ void frmMain::PlayMenu_Click()
         List1->SetEnabled(true);
         PlayQueue.clear();
         // A stopped run leaves no pause behind for the next one.
-        if (PauseMenu->Caption() == kPausedCaption) {
-            PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
-            PausePop->SetCaption(QStringLiteral("Pa&use"));
-            PauseTray->SetCaption(QStringLiteral("Pa&use"));
-        }
+        ResetPauseCaptions();
         List1_Click();
         RenewTrayTip();
         return;
@@ -109,7 +121,9 @@ void frmMain::PlayMenu_Click()
     SetPlayCaptions(QStringLiteral("&Stop"));
     List2->SetEnabled(false);
     List1->SetEnabled(false);
-    IsPlaying = true;
+    // The run is not playing until its first item has started: a Seek or a
+    // Pause while the question below is open has nothing to act on yet.
+    const int run = ++m_runNumber;
 
     QStringList selected;
     for (int index : List1->SelectedIndexes())
@@ -124,7 +138,7 @@ void frmMain::PlayMenu_Click()
                        "the selected file;  otherwise click \"No\" to play the entire "
                        "list.\r\n\r\n"),
                    MsgIcon::Information, MsgButtons::YesNo, 0, true);
-        if (answer == MsgResult::Yes)
+        if (answer == MsgResult::Yes && run == m_runNumber)
             PlayQueue = selected;
     } else if (c > 1) {
         const MsgResult answer =
@@ -135,18 +149,31 @@ void frmMain::PlayMenu_Click()
                            "only the selected files;  otherwise click \"No\" to play the entire "
                            "list."),
                    MsgIcon::Information, MsgButtons::YesNo, 0, true);
-        if (answer == MsgResult::Yes)
+        if (answer == MsgResult::Yes && run == m_runNumber)
             PlayQueue = selected;
     }
+    // Stopped, restarted or closed while the question was open.
+    if (run != m_runNumber)
+        return;
 
+    IsPlaying = true;
     QueueIndex = mnuRandomPlay->Checked() ? RandomPosition() : 0;
     if (CD)
         CD->ResetErrorReports();
     List1_Click();
-    PlayCurrentItem();
-    SetStatusLine();
+    if (!StartCurrentItem(run))
+        return;
     if (IsPlaying)
         MinTrayMenu_Click();
+}
+
+bool frmMain::StartCurrentItem(int run)
+{
+    PlayCurrentItem();
+    if (run != m_runNumber)
+        return false;
+    SetStatusLine();
+    return true;
 }
 
 void frmMain::SetStatusLine()
@@ -195,9 +222,15 @@ void frmMain::WaitBeforeMediaItem()
 
 void frmMain::PlayCurrentItem()
 {
-    // An unplayable item is skipped as Seek Next would; a run in which every
-    // item has been skipped once in a row ends like the end of the list.
-    for (qsizetype skipped = 0;; ++skipped) {
+    const int run = m_runNumber;
+    // Item by item from the current one; a CD item sets the timer again.
+    Timer1->SetEnabled(false);
+    // An unplayable item is skipped as Seek Next would. The run ends when it
+    // would skip past the last item in order without Loop, or once every
+    // item has been tried and skipped since the last start.
+    QList<bool> tried(PlayQueue.size(), false);
+    qsizetype triedCount = 0;
+    for (;;) {
         const QString path = PlayQueue.value(QueueIndex);
         // An entry that names a URI (http://...) is no file: skipped like an
         // entry of an unknown type.
@@ -224,6 +257,9 @@ void frmMain::PlayCurrentItem()
             Timer1->SetEnabled(true);
             CD->SetTrack(CurrentTrack);
             CD->Play();
+            if (run != m_runNumber)
+                return;
+            ResetPauseCaptions();
             IsPlaying = true;
             return;
         }
@@ -233,8 +269,8 @@ void frmMain::PlayCurrentItem()
             if (CD)
                 CD->StopCD();
             WaitBeforeMediaItem();
-            // The run may have been stopped while waiting.
-            if (PlayQueue.isEmpty())
+            // Stopped, restarted or closed while waiting.
+            if (run != m_runNumber || PlayQueue.isEmpty())
                 return;
             QString error;
             if (!m_services.Player) {
@@ -245,17 +281,49 @@ void frmMain::PlayCurrentItem()
                 PlayFailed(error);
                 return;
             }
+            // A pause that raced the end of the item before ends with it.
+            ResetPauseCaptions();
             IsPlaying = true;
             return;
         }
 
-        if (PlayQueue.isEmpty() || skipped + 1 >= PlayQueue.size()) {
+        if (QueueIndex >= 0 && QueueIndex < tried.size() && !tried[QueueIndex]) {
+            tried[QueueIndex] = true;
+            ++triedCount;
+        }
+        const int next = NextUntried(tried);
+        if (PlayQueue.isEmpty() || triedCount >= PlayQueue.size() || next < 0) {
             if (PlayMenu->Caption() != QLatin1String("&Play"))
                 PlayMenu_Click();
             return;
         }
-        QueueIndex = SeekPosition(+1);
+        QueueIndex = next;
     }
+}
+
+int frmMain::NextUntried(const QList<bool> &tried) const
+{
+    const int count = static_cast<int>(PlayQueue.size());
+    if (mnuRandomPlay->Checked()) {
+        // Drawn among the items not yet tried, so a skip never lands on an
+        // item it already skipped and a run always finds its playable ones.
+        QList<int> untried;
+        for (int i = 0; i < count; ++i) {
+            if (!tried.value(i))
+                untried << i;
+        }
+        if (untried.isEmpty())
+            return -1;
+        const int draw = m_services.RandomService
+                             ? m_services.RandomService->Below(static_cast<int>(untried.size()))
+                             : 0;
+        return untried.value(draw, untried.first());
+    }
+    const int next = QueueIndex + 1;
+    if (next < count)
+        return next;
+    // Past the last item: in order without Loop the run has ended.
+    return LoopMenu->Checked() && count > 0 ? 0 : -1;
 }
 
 void frmMain::ActiveMovie1_PlayStateChange(int OldState, int NewState)
@@ -297,8 +365,7 @@ void frmMain::PlayNextInOrder()
         }
         QueueIndex = 0;
     }
-    PlayCurrentItem();
-    SetStatusLine();
+    StartCurrentItem(m_runNumber);
 }
 
 void frmMain::PlayNextRandom()
@@ -306,8 +373,7 @@ void frmMain::PlayNextRandom()
     if (!IsPlaying)
         return;
     QueueIndex = RandomPosition();
-    PlayCurrentItem();
-    SetStatusLine();
+    StartCurrentItem(m_runNumber);
 }
 
 int frmMain::SeekPosition(int step) const
@@ -326,8 +392,7 @@ void frmMain::Seek(int step)
     if (PlayQueue.isEmpty() || !IsPlaying)
         return;
     QueueIndex = SeekPosition(step);
-    PlayCurrentItem();
-    SetStatusLine();
+    StartCurrentItem(m_runNumber);
 }
 
 void frmMain::NextMenu_Click()

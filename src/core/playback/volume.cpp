@@ -70,15 +70,20 @@ void frmMain::OpenMixer()
         return;
     }
     const uint32_t value = Volume::ReadVolumeValue(mixer, Volume::VolumeControl);
-    // A change of the slider runs its handling, which writes the value back
-    // in the slider's 101 steps; 0, the slider's own value, changes nothing.
+    // The slider shows the volume in its 101 steps without writing it back:
+    // a write would flatten a balance between the channels and cap a volume
+    // above 100 %. Only the user's changes are written.
+    m_showingMixerVolume = true;
     Slider1->SetValue(static_cast<int>(Volume::DivideRoundingToEven(
         uint64_t(value) * uint64_t(Slider1->Max()), Volume::VolumeControl.Maximum)));
+    m_showingMixerVolume = false;
 }
 
 void frmMain::Slider1_Change()
 {
     Label1->SetCaption(QString::number(Slider1->Value()));
+    if (m_showingMixerVolume)
+        return;
     const uint32_t value = Volume::DivideRoundingToEven(
         uint64_t(Slider1->Value()) * Volume::VolumeControl.Maximum, uint64_t(Slider1->Max()));
     Volume::WriteVolumeValue(Volume::MixerHandle, Volume::VolumeControl, value);

@@ -54,6 +54,7 @@ clsCommonDialog &frmMain::PlaylistDialog()
 
 void frmMain::SaveMenu_Click()
 {
+    m_saveFailed = false;
     clsCommonDialog &dialog = PlaylistDialog();
     dialog.FileName.clear();
     dialog.DialogTitle = QStringLiteral("Save Current Playlist...");
@@ -71,6 +72,7 @@ void frmMain::SaveMenu_Click()
         MsgBox(QStringLiteral("The playlist could not be saved to '") + path +
                    QStringLiteral("': ") + *reason,
                MsgIcon::Warning);
+        m_saveFailed = true;
         return;
     }
     IsSaved = true;
@@ -176,6 +178,13 @@ void frmMain::AskToSaveAtExit(bool &cancel)
     switch (answer) {
     case MsgResult::Yes:
         SaveMenu->Click();
+        // A save that failed keeps the window, so the user can save
+        // elsewhere rather than lose the edits. (A cancelled dialog is the
+        // user's choice, and the program ends.)
+        if (m_saveFailed) {
+            cancel = true;
+            return;
+        }
         DelTrayIconMenu_Click();
         break;
     case MsgResult::No:
