@@ -225,14 +225,20 @@ TEST_F(AddingFiles, ARequestFromALaterStartAppendsAnExistingPlaylist)
     EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), list);
     EXPECT_TRUE(form->IsSaved);
 
-    // A missing file or an empty request only brings the window up.
-    form->SetWindowState(Form::WindowStateKind::Minimized);
-    form->LinkExecute(QString());
-    form->LinkExecute(QStringLiteral("\"/no/such/list.ply\""));
-    EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Normal);
-    EXPECT_EQ(front.count(), 3);
-    EXPECT_EQ(form->List1->ListCount(), 1);
-    EXPECT_TRUE(boxes.Shown().empty());
+    // An empty request or a missing file only brings the window up: each on
+    // its own, from a minimised window.
+    for (const QString &request : {QString(), QStringLiteral("\"/no/such/list.ply\"")}) {
+        SCOPED_TRACE(request.toStdString());
+        form->SetWindowState(Form::WindowStateKind::Minimized);
+        front.clear();
+        form->LinkExecute(request);
+        EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Normal);
+        EXPECT_EQ(front.count(), 1);
+        EXPECT_EQ(DisplayNames(), QStringList{QStringLiteral("sent.mp3")});
+        EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), list);
+        EXPECT_TRUE(form->IsSaved);
+        EXPECT_TRUE(boxes.Shown().empty());
+    }
 }
 
 TEST_F(AddingFiles, TheHookAnswersTheMinimumSizeOnlyWhileInstalled)

@@ -248,25 +248,39 @@ TEST_F(PlaylistEditing, DeselectAllClearsTheSelectionButIsNoEdit)
 TEST_F(PlaylistEditing, TipNamesTheEntryUnderThePointer)
 {
     Fill(Songs(3));
-    // Entries 10 pixels high in a client area 100 x 100; below the last entry
-    // the list answers with the last one.
-    form->List1->SetItemFromPoint([this](int x, int y) {
+    // A plain geometry of entries 10 pixels high in a client area 100 x 100:
+    // row y / 10, whether or not the list has that many entries, so the form's
+    // own range check is what keeps a row past the end from naming an entry.
+    form->List1->SetItemFromPoint([](int x, int y) {
         ListBox::Hit hit;
-        if (x < 0 || y < 0 || x >= 100 || y >= 100)
-            return hit;
-        hit.Index = std::min(y / 10, form->List1->ListCount() - 1);
+        if (x >= 0 && y >= 0 && x < 100 && y < 100)
+            hit.Index = y / 10;
         return hit;
     });
 
-    form->List1_MouseMove(0, 0, 5, 15);
-    EXPECT_EQ(form->List1->ToolTipText(), QStringLiteral("song1.mp3"));
-    form->List1_MouseMove(0, 0, 5, 80);
-    EXPECT_EQ(form->List1->ToolTipText(), QStringLiteral("song2.mp3"));
-    // A held button leaves the tip as it was.
-    form->List1_MouseMove(1, 0, 5, 5);
-    EXPECT_EQ(form->List1->ToolTipText(), QStringLiteral("song2.mp3"));
-    form->List1_MouseMove(0, 0, 150, 5);
-    EXPECT_TRUE(form->List1->ToolTipText().isEmpty());
+    const struct
+    {
+        int button;
+        int shift;
+        int x, y;
+        const char *tip;
+    } moves[] = {
+        {0, 0, 5, 15, "song1.mp3"},
+        {0, 0, 5, 5, "song0.mp3"},
+        {0, 1, 5, 25, "song2.mp3"}, // Shift held: only buttons count
+        {0, 0, 5, 45, ""},          // row 4 of 3 entries
+        {0, 0, 5, 25, "song2.mp3"},
+        // A held button leaves the tip as it was, even over another entry.
+        {1, 0, 5, 5, "song2.mp3"},
+        {2, 0, 5, 5, "song2.mp3"},
+        {4, 0, 5, 5, "song2.mp3"},
+        {0, 0, 150, 5, ""}, // outside the client area
+    };
+    for (const auto &m : moves) {
+        form->List1_MouseMove(m.button, m.shift, m.x, m.y);
+        EXPECT_EQ(form->List1->ToolTipText(), QString::fromLatin1(m.tip))
+            << "button " << m.button << " shift " << m.shift << " at " << m.x << "," << m.y;
+    }
 }
 
 TEST_F(PlaylistEditing, RightButtonReleaseOpensThePopupWithSeekItemsFollowingPlayState)

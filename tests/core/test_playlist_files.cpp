@@ -275,8 +275,13 @@ TEST_F(PlaylistFiles, TheLastPlaylistComesBackWhenAutoLoadIsOn)
     // A last list that has gone: an empty list, no message, and the command
     // line still loads.
     form->AutoLoadMenu->Click();
+    ASSERT_TRUE(form->UnloadForm());
     settings.Set(kTitle, kLastList, dir.filePath(QStringLiteral("gone.ply")));
-    Restart(given);
+    // Started by hand: Restart() forgets the boxes the start showed.
+    boxes.Clear();
+    form = NewForm();
+    form->Form_Load(given);
+    EXPECT_TRUE(form->AutoLoadMenu->Checked());
     EXPECT_EQ(DisplayNames(), QStringList{QStringLiteral("b.mp3")});
     EXPECT_TRUE(boxes.Shown().empty());
 }
@@ -314,6 +319,31 @@ TEST_F(ExitQuestion, AsksOnlyForUnsavedEntriesAndCancelKeepsTheWindowWhole)
     dialogs.AnswerSave(std::nullopt);
     EXPECT_TRUE(form->UnloadForm());
     EXPECT_EQ(dialogs.SaveRequests().size(), 1u);
+    EXPECT_FALSE(form->IsLoaded());
+}
+
+TEST_F(ExitQuestion, ASaveThatFailsAtExitKeepsTheWindowAndTheEdits)
+{
+    Fill({QStringLiteral("/m/a.mp3"), QStringLiteral("/m/b.mp3")});
+    form->IsSaved = false;
+    const QString unwritable = dir.filePath(QStringLiteral("no/such/folder/list.ply"));
+    boxes.Answer(MsgResult::Yes);
+    dialogs.AnswerSave(unwritable);
+
+    EXPECT_FALSE(form->UnloadForm());
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("The playlist could not be saved")));
+    EXPECT_TRUE(form->IsLoaded());
+    EXPECT_FALSE(form->IsSaved);
+    EXPECT_EQ(form->List2->ListCount(), 2);
+    EXPECT_TRUE(form->AcceptDrops());
+
+    // Saved elsewhere on the next try, the program ends.
+    const QString writable = dir.filePath(QStringLiteral("list.ply"));
+    boxes.Answer(MsgResult::Yes);
+    dialogs.AnswerSave(writable);
+    EXPECT_TRUE(form->UnloadForm());
+    EXPECT_TRUE(QFileInfo::exists(writable));
     EXPECT_FALSE(form->IsLoaded());
 }
 

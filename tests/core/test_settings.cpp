@@ -14,7 +14,8 @@ using Settings = FormFixture;
 
 TEST_F(Settings, FirstStartWithAnEmptyStoreUsesTheDefaults)
 {
-    Load();
+    // Not Load(): it forgets the boxes, and a first start must show none.
+    form->Form_Load(QString());
     EXPECT_FALSE(form->OntopMenu->Checked());
     EXPECT_FALSE(form->TopMost());
     EXPECT_FALSE(form->LoopMenu->Checked());

@@ -3,6 +3,7 @@
 
 #include "app/mod_application.h"
 #include "app/run_error.h"
+#include "desktop/window_hook.h"
 #include "form_fixture.h"
 
 #include <QSignalSpy>
@@ -201,6 +202,78 @@ TEST_F(Closing, AsksBeforeEndingARunAndStaysOnNo)
     EXPECT_TRUE(form->UnloadForm());
     EXPECT_FALSE(form->IsPlaying);
     EXPECT_EQ(log, QStringList{QStringLiteral("frmMain")});
+}
+
+TEST_F(Closing, CancelAtTheSaveQuestionTakesDropsAgainAndEndsTheRunTheClosingStopped)
+{
+    const QString first = QStringLiteral("/m/first.mp3");
+    const QString late = MakeFile(QStringLiteral("late.mp3"));
+    const struct
+    {
+        const char *when;
+        bool betweenItems; // closed in the pause before the second item
+    } cases[] = {{"while an item plays", false}, {"between two items", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        // The old form goes first: its end lets go of the services.
+        form.reset();
+        settings = FakeSettingsStore(); // no last list from the round before
+        form = NewForm();
+        Load();
+        Fill({first, QStringLiteral("/m/second.mp3")});
+        form->IsSaved = false;
+        form->PlayMenu->Click();
+        ASSERT_TRUE(form->IsPlaying);
+        const qsizetype started = player.Started().size();
+        boxes.Clear();
+
+        bool closed = true;
+        if (c.betweenItems) {
+            boxes.Answer(MsgResult::Cancel);
+            pump.Inject([&] { closed = form->UnloadForm(); });
+            player.FinishCurrent();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "no run question between items";
+        } else {
+            boxes.Answer(MsgResult::Yes); // quit anyway
+            boxes.Answer(MsgResult::Cancel);
+            closed = form->UnloadForm();
+            ASSERT_EQ(boxes.Shown().size(), 2u);
+            EXPECT_EQ(boxes.Shown().front().Text,
+                      QStringLiteral("List is currently being played.  Quit anyway?"));
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(boxes.Last().Text, QStringLiteral("Do you wish to save your current playlist "
+                                                    "configuration before exiting?"));
+        EXPECT_TRUE(form->IsLoaded());
+        EXPECT_TRUE(Subclassbas2::IsHooked());
+        EXPECT_TRUE(form->AcceptDrops());
+
+        // Ended as Stop ends a run; the next item never starts.
+        EXPECT_FALSE(form->IsPlaying);
+        EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+        EXPECT_EQ(form->Label2->Caption(), QStringLiteral("Playlist Halted."));
+        EXPECT_TRUE(form->List1->Enabled());
+        EXPECT_TRUE(form->List2->Enabled());
+        EXPECT_TRUE(form->AddMenu->Enabled());
+        EXPECT_TRUE(form->mnuRemoveDeadFiles->Enabled());
+        EXPECT_FALSE(form->Timer1->Enabled());
+        EXPECT_TRUE(form->Enabled());
+        EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Stopped);
+        EXPECT_EQ(player.Started().size(), started);
+        EXPECT_EQ(form->List2->ListCount(), 2);
+        EXPECT_FALSE(form->IsSaved);
+
+        // The window works on: a drop comes in, and Play starts from the top.
+        Subclassbas2::WindowMessage drop;
+        drop.Message = Subclassbas2::WindowMessage::DropFiles;
+        drop.Files = {late};
+        EXPECT_TRUE(Subclassbas2::MainWndProc(*form, drop));
+        EXPECT_EQ(Paths().last(), late);
+        form->PlayMenu->Click();
+        EXPECT_TRUE(form->IsPlaying);
+        EXPECT_EQ(player.CurrentFile(), first);
+        form->PlayMenu->Click();
+    }
 }
 
 TEST_F(Closing, AnErrorInCloseFormsIsReportedAndTheMainWindowStillCloses)

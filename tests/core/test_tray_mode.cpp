@@ -73,17 +73,33 @@ TEST_F(TrayMode, TheRightButtonOpensTheTrayMenuWithSeekItemsForAPlayingRun)
 
     tray.Mouse(kLeftDown);
     EXPECT_EQ(popups.size(), 0);
+
+    // Playing: the menu enables them whatever state they were left in; the
+    // left button neither opens it nor touches them.
+    PlayTwoSongs();
+    ASSERT_TRUE(form->IsPlaying);
+    form->NextTray->SetEnabled(false);
+    form->PrevTray->SetEnabled(false);
+    tray.Mouse(kLeftDown);
+    EXPECT_EQ(popups.size(), 0);
+    EXPECT_FALSE(form->NextTray->Enabled());
     tray.Mouse(kRightDown);
     ASSERT_EQ(popups.size(), 1);
     EXPECT_EQ(popups[0][0].value<MenuItem *>(), form->TrayMenu);
-    EXPECT_FALSE(form->NextTray->Enabled());
-    EXPECT_FALSE(form->PrevTray->Enabled());
-
-    PlayTwoSongs();
-    tray.Mouse(kRightDown);
-    EXPECT_EQ(popups.size(), 2);
     EXPECT_TRUE(form->NextTray->Enabled());
     EXPECT_TRUE(form->PrevTray->Enabled());
+
+    // Stopped: the menu disables them whatever state they were left in.
+    form->PlayTray->Click();
+    ASSERT_FALSE(form->IsPlaying);
+    ASSERT_TRUE(tray.IconShown());
+    form->NextTray->SetEnabled(true);
+    form->PrevTray->SetEnabled(true);
+    tray.Mouse(kRightDown);
+    ASSERT_EQ(popups.size(), 2);
+    EXPECT_EQ(popups[1][0].value<MenuItem *>(), form->TrayMenu);
+    EXPECT_FALSE(form->NextTray->Enabled());
+    EXPECT_FALSE(form->PrevTray->Enabled());
 }
 
 TEST_F(TrayMode, RestoreAndTheLeftDoubleClickBringTheWindowBackAndTakeTheIconAway)
@@ -215,8 +231,17 @@ TEST_F(TrayMode, CtrlAltSAndPToggleTheRunAndXClosesThroughTheClosingQuestions)
     EXPECT_EQ(settings.Get(QStringLiteral("Cantorix"), QStringLiteral("Min Tray")),
               QStringLiteral("True"))
         << "the options were written as at Exit";
-    hotKeys.Press(83);
-    EXPECT_FALSE(form->IsPlaying) << "no key arrives after the window is gone";
+
+    // No key reaches a command once the window is gone.
+    QStringList clicked;
+    for (MenuItem *item : form->findChildren<MenuItem *>())
+        QObject::connect(item, &MenuItem::clicked, form.get(),
+                         [&clicked, item] { clicked << item->Name(); });
+    boxes.Clear();
+    for (int key : {112, 83, 32, 77, 88, 80, 107, 109, 82, 72})
+        hotKeys.Press(key);
+    EXPECT_EQ(clicked, QStringList());
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(TrayMode, TheInformationBoxListsTheHotKeys)

@@ -101,7 +101,8 @@ class FaultTests(E2ETestCase):
                 program.menus.trigger(OPTIONS, LOOP)
                 self.assertEventually(lambda: program.menus.checked(OPTIONS, LOOP), True,
                                       "Loop checked after choosing it")
-                self.assertEqual(program.label_text("Label2"), program.label_text("Label2"))
+                # Loading started nothing: the status line is still empty.
+                self.assertEqual(program.label_text("Label2"), "")
                 self.assertTrue(program.running)
 
     # --- media that cannot play ---------------------------------------------
