@@ -271,8 +271,20 @@ void MainWindowView::SyncWindow()
         setWindowFlag(Qt::WindowStaysOnTopHint, m_form.TopMost());
     SyncBackground();
 
+    // A window minimised into the tray comes back in the form's state, not
+    // minimised; the state is cleared just before it is shown.
+    if (m_form.Visible() && !isVisible() && isMinimized() &&
+        m_form.WindowState() != Form::WindowStateKind::Minimized)
+        ClearMinimized();
     FormWindow::SyncVisibility(*this, m_form, m_closing);
     SyncWindowState();
+}
+
+void MainWindowView::ClearMinimized()
+{
+    m_applyingState = true;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    m_applyingState = false;
 }
 
 void MainWindowView::SyncWindowState()
@@ -280,11 +292,12 @@ void MainWindowView::SyncWindowState()
     const bool minimized = m_form.WindowState() == Form::WindowStateKind::Minimized;
     if (!isVisible() || minimized == isMinimized())
         return;
+    if (!minimized) {
+        ClearMinimized();
+        return;
+    }
     m_applyingState = true;
-    if (minimized)
-        showMinimized();
-    else
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+    showMinimized();
     m_applyingState = false;
 }
 
@@ -357,11 +370,11 @@ void MainWindowView::changeEvent(QEvent *event)
     command.Message = Subclassbas2::WindowMessage::SysCommand;
     command.Command = Subclassbas2::SC_MINIMIZE;
     if (Subclassbas2::MainWndProc(m_form, command)) {
-        if (m_form.WindowState() != Form::WindowStateKind::Minimized) {
-            m_applyingState = true;
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-            m_applyingState = false;
-        }
+        // A window the form hid (to the tray) keeps its minimised state until
+        // it is shown again: on X11, leaving that state maps the window, which
+        // would leave an empty frame on screen.
+        if (isVisible() && m_form.WindowState() != Form::WindowStateKind::Minimized)
+            ClearMinimized();
         return;
     }
     m_form.SetWindowState(Form::WindowStateKind::Minimized);

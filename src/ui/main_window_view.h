@@ -43,6 +43,8 @@ private:
     void SyncToolbar();
     void SyncSlider();
     void SyncWindowState();
+    // Leaves the minimised state without telling the form, which decided it.
+    void ClearMinimized();
     void SyncBackground();
     // Places the controls where the layout rule says for the client area's size.
     void LayOut();

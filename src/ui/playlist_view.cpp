@@ -125,10 +125,23 @@ bool PlaylistView::viewportEvent(QEvent *event)
                                pos.y());
         break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The right button leaves the selection as it is: the pop-up menu
+        // it opens acts on the entries the user chose, not on the one
+        // clicked (Qt's views would select that one).
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const QPoint pos = mouse->position().toPoint();
-        const bool handled = QListView::viewportEvent(event);
+        // The view saw no right press, so it gets no right release either.
+        bool handled = true;
+        if (mouse->button() != Qt::RightButton)
+            handled = QListView::viewportEvent(event);
         m_form.List1_MouseUp(ButtonBits(mouse->button()), ShiftBits(mouse->modifiers()), pos.x(),
                              pos.y());
         return handled;

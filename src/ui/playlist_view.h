@@ -6,7 +6,8 @@
 // then to the form as List1's Click; changes the program makes come back
 // through ListBox::selectionReset and rebuild the view's selection. Mouse
 // moves, right-button releases and focus are passed to the form's List1
-// events, and the form can ask which entry is under a point.
+// events, and the form can ask which entry is under a point. The right
+// button never changes the selection: the pop-up menu acts on it.
 
 #include <QListView>
 

@@ -4,8 +4,10 @@
 #include "main_window_view.h"
 
 #include "app/frm_main.h"
+#include "fake_desktop.h"
 #include "fake_event_pump.h"
 #include "fake_message_boxes.h"
+#include "fake_settings_store.h"
 #include "playlist/clistbox.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,8 @@ protected:
         FormServices services;
         services.Boxes = &boxes;
         services.Pump = &pump;
+        services.Settings = &settings;
+        services.Tray = &tray;
         form = std::make_unique<frmMain>(services);
         view = std::make_unique<MainWindowView>(*form);
         form->Form_Load(QString());
@@ -69,6 +74,8 @@ protected:
     QTemporaryDir dir;
     FakeMessageBoxes boxes;
     FakeEventPump pump;
+    FakeSettingsStore settings;
+    FakeTrayBackend tray;
     std::unique_ptr<frmMain> form;
     std::unique_ptr<MainWindowView> view;
 };
@@ -229,6 +236,138 @@ TEST_F(MainWindowViewTest, TheHorizontalScrollBarFollowsTheListsExtent)
         form->List1->SetHorizontalExtent(extent);
         EXPECT_EQ(List()->horizontalScrollBarPolicy(), policy) << extent;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A right click in the list leaves the selection as the user made it, so
+// the pop-up menu it opens removes the chosen entries.
+TEST_F(MainWindowViewTest, ARightClickKeepsTheSelectionForThePopUpMenu)
+{
+    view->show();
+    QMenu *popup = view->PopupMenu(form->PopMenu);
+    ASSERT_NE(popup, nullptr);
+    QAction *remove = popup->findChild<QAction *>(QStringLiteral("RemovePop"));
+    ASSERT_NE(remove, nullptr);
+
+    struct Case
+    {
+        const char *where;
+        int row; // the entry clicked; -1: below the last entry
+    };
+    const Case cases[] = {
+        {"an entry that is not selected", 0},
+        {"one of the selected entries", 3},
+        {"below the last entry", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        form->List2->Clear();
+        form->List1->Clear();
+        Fill(5);
+        ASSERT_EQ(form->List1->ListCount(), 5);
+        QItemSelectionModel *selection = List()->selectionModel();
+        for (int row : {1, 3})
+            selection->select(form->List1->index(row), QItemSelectionModel::Select);
+        ASSERT_EQ(form->List1->SelectedIndexes(), (std::vector<int>{1, 3}));
+
+        QWidget *viewport = List()->viewport();
+        QPoint at;
+        if (c.row >= 0) {
+            at = List()->visualRect(form->List1->index(c.row)).center();
+        } else {
+            const QRect last = List()->visualRect(form->List1->index(4));
+            at = QPoint(last.center().x(), last.bottom() + last.height());
+            ASSERT_TRUE(viewport->rect().contains(at));
+            ASSERT_FALSE(List()->indexAt(at).isValid());
+        }
+
+        // What the menu sees when it opens; then the user picks Remove.
+        std::vector<int> shownWith;
+        std::vector<int> formWith;
+        bool removeEnabled = false;
+        const QMetaObject::Connection opened =
+            QObject::connect(popup, &QMenu::aboutToShow, popup, [&] {
+                shownWith = ViewSelection();
+                formWith = form->List1->SelectedIndexes();
+                removeEnabled = remove->isEnabled();
+                QMetaObject::invokeMethod(
+                    popup,
+                    [popup, remove] {
+                        popup->setActiveAction(remove);
+                        QTest::keyClick(popup, Qt::Key_Return);
+                        // A disabled item leaves the menu open; close it.
+                        if (popup->isVisible())
+                            popup->hide();
+                    },
+                    Qt::QueuedConnection);
+            });
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        EXPECT_EQ(ViewSelection(), (std::vector<int>{1, 3}));
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        QObject::disconnect(opened);
+
+        EXPECT_EQ(shownWith, (std::vector<int>{1, 3}));
+        EXPECT_EQ(formWith, (std::vector<int>{1, 3}));
+        EXPECT_TRUE(removeEnabled);
+        QStringList left;
+        for (int i = 0; i < form->List1->ListCount(); ++i)
+            left << form->List1->List(i);
+        EXPECT_EQ(left, (QStringList{QStringLiteral("song0.mp3"), QStringLiteral("song2.mp3"),
+                                     QStringLiteral("song4.mp3")}));
+    }
+}
+
+// "Place Icon in Tray on Minimize": on, a minimise sends the window to the
+// tray and the icon brings it back as it was; off, it is a plain minimise.
+TEST_F(MainWindowViewTest, MinimiseGoesToTheTrayOnlyWithTheOption)
+{
+    view->show();
+    QWindow *window = view->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // On X11 a native window that leaves the minimised state is mapped again,
+    // so one the form has hidden must not leave it until it is shown.
+    std::vector<Qt::WindowState> leftWhileHidden;
+    QObject::connect(window, &QWindow::windowStateChanged, view.get(), [&](Qt::WindowState state) {
+        if (!form->Visible() && state != Qt::WindowMinimized)
+            leftWhileHidden.push_back(state);
+    });
+    const auto minimise = [&] {
+        view->setWindowState(view->windowState() | Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+    };
+
+    ASSERT_TRUE(form->mnuSendTray->Checked());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        minimise();
+        EXPECT_FALSE(view->isVisible());
+        EXPECT_FALSE(form->Visible());
+        EXPECT_TRUE(tray.IconShown());
+        EXPECT_TRUE(leftWhileHidden.empty());
+
+        tray.Mouse(515); // a double click on the icon
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_FALSE(view->isMinimized());
+        EXPECT_FALSE(window->windowStates().testFlag(Qt::WindowMinimized));
+        EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Normal);
+        EXPECT_FALSE(tray.IconShown());
+    }
+
+    Action("mnuSendTray")->trigger();
+    ASSERT_FALSE(form->mnuSendTray->Checked());
+    minimise();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->isMinimized());
+    EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Minimized);
+    EXPECT_FALSE(tray.IconShown());
+    view->setWindowState(view->windowState() & ~Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Normal);
+    EXPECT_TRUE(leftWhileHidden.empty());
 }
 
 } // namespace
