@@ -1,7 +1,7 @@
 """The controls a user works with, read through AT-SPI and worked with the real mouse and keyboard."""
 
 from . import names, xinput
-from .waiting import DEFAULT_TIMEOUT, wait_for_value, wait_until
+from .waiting import DEFAULT_TIMEOUT, WaitTimeout, wait_for_value, wait_until
 
 DIALOG_ROLES = ("alert", "dialog", "file chooser", "color chooser", "font chooser")
 MENU_ITEM_ROLES = ("menu item", "check menu item", "radio menu item", "menu")
@@ -196,8 +196,18 @@ class MenuBar:
 
     def _wait_closed_by_item(self, menu):
         """After an item was chosen: the menu closes, or the program ends (Exit)."""
-        wait_until(lambda: not self.program.running or not self.is_open(menu),
+        wait_until(lambda: not self.program.running or not self._still_open(menu),
                    what=f"menu {menu!r} to close")
+
+    def _still_open(self, menu):
+        # A window that is going away (Exit) stops answering before the
+        # process ends; its menu bar gone, no menu of it can be open.
+        try:
+            return self.is_open(menu)
+        except WaitTimeout:
+            if self.program.running and self.program.visible:
+                raise
+            return False
 
     def close(self, menu):
         if self.is_open(menu):
