@@ -484,12 +484,8 @@ TEST_F(Sequencer, ClosingDuringThePauseBeforeAnItemStartsNothingAfterwards)
     } cases[] = {{"before the first item", true}, {"between two items", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.when);
-        if (!form->IsLoaded()) {
-            // The old form lets go of the player before the new one takes it.
-            form.reset();
-            form = NewForm();
-            Load();
-        }
+        if (!form->IsLoaded())
+            Restart();
         const qsizetype startedBefore = player.Started().size();
         Fill(Songs(2));
         if (!c.firstItem)

@@ -44,6 +44,9 @@ void FormFixture::Restart(const QString &commandLine)
 {
     if (form->IsLoaded())
         form->UnloadForm();
+    // The old form lets go of the player and the hot keys when it is
+    // destroyed; it must be gone before the new one takes them.
+    form.reset();
     form = NewForm();
     Load(commandLine);
 }
