@@ -139,6 +139,26 @@ bool isRegularFile(const QString &path, QString *reason)
     return true;
 }
 
+// Fills the fields still empty from a tag message; the first element to
+// name a field wins (a container's tags come before the sink's merged ones).
+void mergeTags(GstMessage *message, MediaTags *into)
+{
+    GstTagList *tags = nullptr;
+    gst_message_parse_tag(message, &tags);
+    if (!tags)
+        return;
+    const auto take = [tags](const char *tag, QString *field) {
+        gchar *value = nullptr;
+        if (field->isEmpty() && gst_tag_list_get_string(tags, tag, &value))
+            *field = QString::fromUtf8(value).trimmed();
+        g_free(value);
+    };
+    take(GST_TAG_TITLE, &into->Title);
+    take(GST_TAG_ARTIST, &into->Artist);
+    take(GST_TAG_ALBUM, &into->Album);
+    gst_tag_list_unref(tags);
+}
+
 GstElement *makeAudioSink(QString *reason)
 {
     const QByteArray description = qgetenv("CANTORIX_AUDIO_SINK");
@@ -237,6 +257,9 @@ bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
 
     if (!preroll(&reason))
         return fail();
+    gint64 duration = -1;
+    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+        m_duration = duration / GST_USECOND;
     return true;
 }
 
@@ -272,12 +295,15 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
     sinceProgress.start();
     bool ready = false;
     for (;;) {
-        // The pop sleeps; other messages (state changes, stream starts,
-        // tags) are the pipeline moving on and are not needed afterwards.
+        // The pop sleeps. Tags are kept for the media controls; other
+        // messages (state changes, stream starts) are the pipeline moving on
+        // and are not needed afterwards.
         if (GstMessage *message = gst_bus_timed_pop(bus, ProgressCheckNs)) {
             const GstMessageType type = GST_MESSAGE_TYPE(message);
             if (type == GST_MESSAGE_ERROR)
                 *reason = errorText(message);
+            else if (type == GST_MESSAGE_TAG)
+                mergeTags(message, &m_tags);
             ready = type == GST_MESSAGE_ASYNC_DONE;
             gst_message_unref(message);
             if (ready || !reason->isEmpty())
@@ -308,6 +334,8 @@ void MediaPlayerGst::takeQueuedMessages(bool forwardThem, QString *firstError)
     while (GstMessage *message = gst_bus_pop(bus)) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && firstError->isEmpty())
             *firstError = errorText(message);
+        else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG)
+            mergeTags(message, &m_tags);
         if (forwardThem)
             forward(message);
         gst_message_unref(message);
@@ -349,6 +377,32 @@ void MediaPlayerGst::Stop()
 {
     if (m_pipeline && !m_halted)
         halt();
+}
+
+qint64 MediaPlayerGst::Position() const
+{
+    gint64 position = -1;
+    if (!m_pipeline || m_halted ||
+        !gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
+        return -1;
+    return position / GST_USECOND;
+}
+
+qint64 MediaPlayerGst::Duration() const
+{
+    if (!m_pipeline || m_halted)
+        return -1;
+    // Asked again: a stream without a length in its header (a VBR MP3) has
+    // its estimate refined as it plays.
+    gint64 duration = -1;
+    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+        return duration / GST_USECOND;
+    return m_duration;
+}
+
+MediaTags MediaPlayerGst::Tags() const
+{
+    return m_pipeline && !m_halted ? m_tags : MediaTags{};
 }
 
 void MediaPlayerGst::forward(GstMessage *message)
@@ -407,4 +461,6 @@ void MediaPlayerGst::release()
     gst_object_unref(bus);
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
+    m_tags = {};
+    m_duration = -1;
 }

@@ -56,6 +56,11 @@ public:
     bool Play(QString *error) override;
     void Pause() override;
     void Stop() override;
+    // Asked of the pipeline at each call; the tags are those posted while
+    // the file was opened.
+    qint64 Position() const override;
+    qint64 Duration() const override;
+    MediaTags Tags() const override;
 
 private:
     struct Bus;
@@ -80,6 +85,9 @@ private:
     // True once the pipeline is in NULL after a stop, end or error; Play()
     // then starts the file again from its beginning.
     bool m_halted = false;
+    // The open file's tags and length, read while it was opened.
+    MediaTags m_tags;
+    qint64 m_duration = -1;
     // Read by streaming threads in the bus handler.
     std::atomic<quint64> m_serial{0};
     // While true, the bus handler leaves messages on the bus for the

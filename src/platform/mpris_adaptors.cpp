@@ -21,6 +21,12 @@ QVariantMap MprisMetadata(const MediaTrack &track)
         map.insert(QStringLiteral("xesam:url"), track.Url);
     if (!track.Title.isEmpty())
         map.insert(QStringLiteral("xesam:title"), track.Title);
+    if (!track.Artist.isEmpty())
+        map.insert(QStringLiteral("xesam:artist"), QStringList{track.Artist});
+    if (!track.Album.isEmpty())
+        map.insert(QStringLiteral("xesam:album"), track.Album);
+    if (track.Length > 0)
+        map.insert(QStringLiteral("mpris:length"), qlonglong(track.Length));
     return map;
 }
 
@@ -38,8 +44,9 @@ void MprisRootAdaptor::Quit()
     Later(m_controls, &MediaControls::Quit);
 }
 
-MprisPlayerAdaptor::MprisPlayerAdaptor(MediaControls &controls, QObject *parent)
-    : QDBusAbstractAdaptor(parent), m_controls(controls)
+MprisPlayerAdaptor::MprisPlayerAdaptor(MediaControls &controls, const QDBusContext &context,
+                                       QObject *parent)
+    : QDBusAbstractAdaptor(parent), m_controls(controls), m_context(context)
 {}
 
 void MprisPlayerAdaptor::Next()
@@ -76,4 +83,16 @@ void MprisPlayerAdaptor::Seek(qlonglong) {}
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &, qlonglong) {}
 
-void MprisPlayerAdaptor::OpenUri(const QString &) {}
+void MprisPlayerAdaptor::OpenUri(const QString &uri)
+{
+    QString reason;
+    const QString path = MediaControls::FileToOpen(uri, &reason);
+    if (path.isEmpty()) {
+        if (m_context.calledFromDBus())
+            m_context.sendErrorReply(QDBusError::InvalidArgs, reason);
+        return;
+    }
+    MediaControls &controls = m_controls;
+    QMetaObject::invokeMethod(
+        &controls, [&controls, path] { controls.OpenFile(path); }, Qt::QueuedConnection);
+}

@@ -3,7 +3,8 @@
 // MediaControls: org.mpris.MediaPlayer2 (the application) and
 // org.mpris.MediaPlayer2.Player (playback). Properties are read from the
 // controls at each request. Commands are queued: each runs from the event
-// loop after the call's reply has gone out (see MprisService).
+// loop after the call's reply has gone out (see MprisService); OpenUri checks
+// its URI first, so a URI it refuses gets an error reply instead.
 //
 // Each adaptor is owned by the object it is exported on. Main thread only;
 // the controls must outlive both.
@@ -11,13 +12,15 @@
 #include "desktop/media_controls.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
 // The Metadata map of a track: mpris:trackid as an object path, and
-// xesam:url and xesam:title when the track has them.
+// xesam:url, xesam:title, xesam:artist (a list of one), xesam:album and
+// mpris:length (microseconds) when the track has them.
 QVariantMap MprisMetadata(const MediaTrack &track);
 
 class MprisRootAdaptor : public QDBusAbstractAdaptor
@@ -72,7 +75,9 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(bool CanControl READ CanControl)
 
 public:
-    MprisPlayerAdaptor(MediaControls &controls, QObject *parent);
+    // context: the object the adaptor is exported on, which Qt D-Bus gives
+    // the context of each call (see QDBusContext).
+    MprisPlayerAdaptor(MediaControls &controls, const QDBusContext &context, QObject *parent);
 
     QString PlaybackStatus() const { return m_controls.Snapshot().PlaybackStatus; }
     QString LoopStatus() const { return m_controls.Snapshot().LoopStatus; }
@@ -85,8 +90,7 @@ public:
     QVariantMap Metadata() const { return MprisMetadata(m_controls.Snapshot().Track); }
     double Volume() const { return m_controls.Snapshot().Volume; }
     void SetVolume(double volume) { m_controls.SetVolume(volume); }
-    // Nothing seeks within an item, so the position is not tracked.
-    qlonglong Position() const { return 0; }
+    qlonglong Position() const { return m_controls.Position(); }
     bool CanGoNext() const { return m_controls.Snapshot().CanGoNext; }
     bool CanGoPrevious() const { return m_controls.Snapshot().CanGoPrevious; }
     bool CanPlay() const { return m_controls.Snapshot().CanPlay; }
@@ -101,15 +105,20 @@ public Q_SLOTS:
     void PlayPause();
     void Stop();
     void Play();
-    // Present because the interface has them; they do nothing (CanSeek is false).
+    // Present because the interface has them; they do nothing (CanSeek is
+    // false: there is no seeking within an item).
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
+    // A file:// URI of an audio file: appended to the list and, when no run
+    // is active, played alone. Any other URI gets an InvalidArgs error.
     void OpenUri(const QString &uri);
 
 Q_SIGNALS:
-    // Part of the interface; never sent, as nothing seeks.
+    // Declared for introspection; MprisService sends it when Seek Next or
+    // Seek Previous starts another item.
     void Seeked(qlonglong position);
 
 private:
     MediaControls &m_controls;
+    const QDBusContext &m_context;
 };

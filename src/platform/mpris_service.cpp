@@ -23,7 +23,7 @@ MprisService::MprisService(MediaControls &controls, const QDBusConnection &bus, 
     : QObject(parent), m_controls(controls), m_bus(bus)
 {
     new MprisRootAdaptor(m_controls, this);
-    new MprisPlayerAdaptor(m_controls, this);
+    new MprisPlayerAdaptor(m_controls, *this, this);
 }
 
 MprisService::~MprisService()
@@ -88,6 +88,7 @@ bool MprisService::Start()
 
     m_published = m_controls.Snapshot();
     connect(&m_controls, &MediaControls::changed, this, &MprisService::PublishChanges);
+    connect(&m_controls, &MediaControls::seeked, this, &MprisService::PublishSeek);
     return true;
 }
 
@@ -117,5 +118,13 @@ void MprisService::PublishChanges()
         QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                    QStringLiteral("PropertiesChanged"));
     message << kPlayerInterface << changed << QStringList();
+    m_bus.send(message);
+}
+
+void MprisService::PublishSeek(qint64 position)
+{
+    QDBusMessage message =
+        QDBusMessage::createSignal(kObjectPath, kPlayerInterface, QStringLiteral("Seeked"));
+    message << qlonglong(position);
     m_bus.send(message);
 }

@@ -10,22 +10,28 @@
 // Method calls are queued: each command runs from the event loop after its
 // reply has gone out, so a caller never waits on a modal question or on the
 // pause before an item, and Quit never tears the program down inside a call.
-// Property writes (Volume, LoopStatus, Shuffle) apply at once. Whenever the
-// controls announce a change, the Player properties that differ from the
-// last ones published go out in one PropertiesChanged signal.
+// OpenUri answers a URI it refuses with an error. Property writes (Volume,
+// LoopStatus, Shuffle) apply at once. Whenever the controls announce a
+// change, the Player properties that differ from the last ones published go
+// out in one PropertiesChanged signal; when Seek Next or Seek Previous has
+// started another item, Seeked(0) follows it.
 //
-// There is no seeking within an item: CanSeek is false, Position is 0, and
-// Seek, SetPosition and OpenUri do nothing.
+// Position is read from the media player at each request (clients poll it).
+// There is no seeking within an item: CanSeek is false, and Seek and
+// SetPosition do nothing.
 //
 // Main thread only. The controls are not owned and must outlive this object.
 
 #include "desktop/media_controls.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
-class MprisService : public QObject
+// The adaptors are exported on this object, so Qt D-Bus keeps the context
+// of their calls here.
+class MprisService : public QObject, protected QDBusContext
 {
     Q_OBJECT
 public:
@@ -43,6 +49,7 @@ public:
 private:
     void Report(const QString &line);
     void PublishChanges();
+    void PublishSeek(qint64 position);
 
     MediaControls &m_controls;
     QDBusConnection m_bus;

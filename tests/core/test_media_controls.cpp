@@ -6,10 +6,14 @@
 #include "form_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
+#include <QUrl>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -194,7 +198,8 @@ TEST_F(Remote, TheSnapshotDescribesTheRunAndItsCurrentItem)
 {
     MediaSnapshot idle = controls->Snapshot();
     EXPECT_EQ(idle.PlaybackStatus, QStringLiteral("Stopped"));
-    EXPECT_EQ(idle.Track, (MediaTrack{MediaControls::NoTrack(), QString(), QString()}));
+    EXPECT_EQ(idle.Track, (MediaTrack{MediaControls::NoTrack(), QString(), QString(), QString(),
+                                      QString(), -1}));
     EXPECT_FALSE(idle.CanPlay) << "nothing to play";
     EXPECT_FALSE(idle.CanPause);
     EXPECT_FALSE(idle.CanGoNext);
@@ -313,6 +318,369 @@ TEST_F(Remote, ABurstOfChangesGivesOneNoticeOnceTheLoopRuns)
     player.FinishCurrent(); // the next item starts
     DeliverQueued();
     EXPECT_EQ(spy.count(), 2);
+}
+
+// The sequencer lets events in while it changes item (IsPlaying false): at the
+// start of a run and at a seek, for about 2 s before each media item. A
+// command from a remote arriving then must not answer with the "not playing"
+// box; it does nothing, and the item still starts.
+TEST_F(Remote, PauseAndResumeDoNothingWhileTheItemIsBeingChanged)
+{
+    enum class Change
+    {
+        FirstItem,
+        SeekWhilePlaying,
+        SeekWhilePaused
+    };
+    using M = MediaControls;
+    struct ChangeCase
+    {
+        Change change;
+        void (M::*command)();
+        const char *name;
+    };
+    const ChangeCase cases[] = {
+        {Change::FirstItem, &M::Pause, "Pause at the first item"},
+        {Change::FirstItem, &M::PlayPause, "PlayPause at the first item"},
+        {Change::FirstItem, &M::Play, "Play at the first item"},
+        {Change::SeekWhilePlaying, &M::Pause, "Pause at a seek"},
+        {Change::SeekWhilePlaying, &M::PlayPause, "PlayPause at a seek"},
+        {Change::SeekWhilePlaying, &M::Play, "Play at a seek"},
+        {Change::SeekWhilePaused, &M::Pause, "Pause at a seek while paused"},
+        {Change::SeekWhilePaused, &M::PlayPause, "PlayPause at a seek while paused"},
+        {Change::SeekWhilePaused, &M::Play, "Play at a seek while paused"},
+    };
+    Fill(Songs(3));
+    for (const ChangeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        StopAnyRun();
+        if (c.change != Change::FirstItem)
+            Enter(c.change == Change::SeekWhilePaused ? RunState::Paused : RunState::Playing);
+        boxes.Clear();
+
+        bool ran = false;
+        pump.Inject([&] {
+            ran = true;
+            EXPECT_FALSE(form->IsPlaying) << "not inside the change of item";
+            const QStringList calls = player.Calls();
+            const QString pauseCaption = form->PauseMenu->Caption();
+            (controls.get()->*c.command)();
+            EXPECT_EQ(player.Calls(), calls);
+            EXPECT_EQ(form->PauseMenu->Caption(), pauseCaption);
+        });
+        if (c.change == Change::FirstItem)
+            form->PlayMenu->Click();
+        else
+            form->NextMenu->Click();
+
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+        EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Playing);
+        EXPECT_EQ(player.CurrentFile(), c.change == Change::FirstItem
+                                            ? QStringLiteral("/music/song1.mp3")
+                                            : QStringLiteral("/music/song2.mp3"));
+    }
+}
+
+TEST_F(Remote, TheHotKeyPauseActsOnlyOnAnItemThatPlays)
+{
+    constexpr int Space = 32;
+    struct KeyCase
+    {
+        const char *when;
+        std::function<void()> press;
+        FakeMediaPlayer::State after;
+    };
+    Fill(Songs(2));
+    const auto press = [this] { hotKeys.Press(Space); };
+    const KeyCase cases[] = {
+        {"no run", press, FakeMediaPlayer::State::Stopped},
+        {"the pause before the first item",
+         [&] {
+             pump.Inject(press);
+             form->PlayMenu->Click();
+         },
+         FakeMediaPlayer::State::Playing},
+        {"the pause before the next item",
+         [&] {
+             form->PlayMenu->Click();
+             pump.Inject(press);
+             form->NextMenu->Click();
+         },
+         FakeMediaPlayer::State::Playing},
+        {"an item that plays",
+         [&] {
+             form->PlayMenu->Click();
+             press();
+         },
+         FakeMediaPlayer::State::Paused},
+        {"a paused item",
+         [&] {
+             form->PlayMenu->Click();
+             form->PauseMenu->Click();
+             press();
+         },
+         FakeMediaPlayer::State::Playing},
+    };
+    for (const KeyCase &c : cases) {
+        SCOPED_TRACE(c.when);
+        StopAnyRun();
+        boxes.Clear();
+        c.press();
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+        EXPECT_EQ(player.CurrentState(), c.after);
+    }
+}
+
+TEST_F(Remote, PlayOnAnEmptyListDoesNothingAndSaysItCannot)
+{
+    ASSERT_EQ(form->List2->ListCount(), 0);
+    EXPECT_FALSE(controls->Snapshot().CanPlay);
+    using M = MediaControls;
+    const std::pair<void (M::*)(), const char *> commands[] = {{&M::Play, "Play"},
+                                                               {&M::PlayPause, "PlayPause"}};
+    for (const auto &[command, name] : commands) {
+        SCOPED_TRACE(name);
+        (controls.get()->*command)();
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+        EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+        EXPECT_TRUE(player.Calls().isEmpty());
+        EXPECT_EQ(controls->Snapshot().PlaybackStatus, QStringLiteral("Stopped"));
+    }
+}
+
+TEST_F(Remote, OnlyLocalAudioFilesCanBeOpened)
+{
+    const QString song = MakeFile(QStringLiteral("Night & Day #2.mp3"));
+    const QString loud = MakeFile(QStringLiteral("LOUD.FLAC"));
+    const QString list = MakeFile(QStringLiteral("mix.m3u"));
+    const QString text = MakeFile(QStringLiteral("notes.txt"));
+    const QString track = MakeFile(QStringLiteral("Track01.cda"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.mp3"));
+    const auto uri = [](const QString &path) {
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    };
+    struct UriCase
+    {
+        QString uri;
+        QString opens; // empty: refused
+    };
+    const UriCase cases[] = {
+        {uri(song), song},
+        {uri(loud), loud},
+        {QStringLiteral("file://localhost") +
+             QString::fromLatin1(QUrl::toPercentEncoding(song, "/")),
+         song},
+        {uri(dir.filePath(QStringLiteral("missing.mp3"))), {}},
+        {uri(dir.filePath(QStringLiteral("folder.mp3"))), {}},
+        {uri(list), {}},
+        {uri(text), {}},
+        {uri(track), {}},
+        {QStringLiteral("file://elsewhere") +
+             QString::fromLatin1(QUrl::toPercentEncoding(song, "/")),
+         {}},
+        {QStringLiteral("file:Night%20%26%20Day%20%232.mp3"), {}},
+        {QStringLiteral("https://example.org/song.mp3"), {}},
+        {song, {}},
+        {QString(), {}},
+    };
+    for (const UriCase &c : cases) {
+        SCOPED_TRACE(c.uri.toStdString());
+        QString reason;
+        EXPECT_EQ(MediaControls::FileToOpen(c.uri, &reason), c.opens);
+        EXPECT_EQ(reason.isEmpty(), !c.opens.isEmpty()) << reason.toStdString();
+    }
+}
+
+TEST_F(Remote, AnOpenedFileIsAppendedAndPlaysAloneWhenIdle)
+{
+    Fill(Songs(2));
+    Select({0});
+    const QString song = MakeFile(QStringLiteral("new song.ogg"));
+
+    controls->OpenFile(song);
+    EXPECT_EQ(Paths(), Songs(2) << song);
+    EXPECT_EQ(DisplayNames().last(), QStringLiteral("new song.ogg"));
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(form->PlayQueue, QStringList{song});
+    EXPECT_EQ(player.Started(), QStringList{song});
+    EXPECT_EQ(Selection(), std::vector<int>{2});
+    EXPECT_EQ(controls->Snapshot().PlaybackStatus, QStringLiteral("Playing"));
+
+    // The run plays that file alone: at its end the run is over.
+    player.FinishCurrent();
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+    EXPECT_EQ(player.Started(), QStringList{song});
+
+    // A later question from the user's own Play is still asked.
+    Select({0});
+    boxes.Answer(MsgResult::No);
+    form->PlayMenu->Click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Buttons, MsgButtons::YesNo);
+    EXPECT_EQ(form->PlayQueue, Paths());
+}
+
+TEST_F(Remote, AFileOpenedDuringARunJoinsTheListAndTheRunGoesOn)
+{
+    Fill(Songs(2));
+    form->PlayMenu->Click();
+    const QString song = MakeFile(QStringLiteral("later.wav"));
+    const QStringList queue = form->PlayQueue;
+
+    controls->OpenFile(song);
+    EXPECT_EQ(Paths(), Songs(2) << song);
+    EXPECT_EQ(form->PlayQueue, queue);
+    EXPECT_EQ(player.CurrentFile(), QStringLiteral("/music/song1.mp3"));
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Playing);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+}
+
+TEST_F(Remote, AFileThatCannotBeOpenedChangesNothing)
+{
+    Fill(Songs(2));
+    // A playlist would be read into the list if it got as far as the form.
+    const QString list = WritePlaylist(QStringLiteral("mix.ply"), "/music/other.mp3\r\n");
+    for (const QString &path :
+         {list, dir.filePath(QStringLiteral("gone.mp3")), MakeFile(QStringLiteral("notes.txt"))}) {
+        SCOPED_TRACE(path.toStdString());
+        controls->OpenFile(path);
+        EXPECT_EQ(Paths(), Songs(2));
+        EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+        EXPECT_TRUE(player.Calls().isEmpty());
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    }
+}
+
+TEST_F(Remote, TheTrackCarriesTheFilesTagsLengthAndPositionWhileItPlays)
+{
+    Fill(Songs(2));
+    player.Describe(QStringLiteral("/music/song1.mp3"), 185'000'000,
+                    {QStringLiteral("Canción del Mar"), QStringLiteral("Ana Pérez"),
+                     QStringLiteral("Demo Tapes")});
+    player.Describe(QStringLiteral("/music/song2.mp3"), 2'500'000, {});
+
+    form->PlayMenu->Click();
+    player.SetPosition(61'250'000);
+    MediaTrack track = controls->Snapshot().Track;
+    EXPECT_EQ(track.Title, QStringLiteral("Canción del Mar"));
+    EXPECT_EQ(track.Artist, QStringLiteral("Ana Pérez"));
+    EXPECT_EQ(track.Album, QStringLiteral("Demo Tapes"));
+    EXPECT_EQ(track.Length, 185'000'000);
+    EXPECT_EQ(controls->Position(), 61'250'000);
+    EXPECT_EQ(DisplayNames(),
+              (QStringList{QStringLiteral("song1.mp3"), QStringLiteral("song2.mp3")}))
+        << "the list keeps showing file names";
+
+    form->PauseMenu->Click();
+    EXPECT_EQ(controls->Position(), 61'250'000) << "a paused item keeps its place";
+    form->PauseMenu->Click();
+
+    // An untagged file is named by its file name, and while the item is
+    // being changed nothing has played of it yet.
+    pump.Inject([&] {
+        EXPECT_EQ(controls->Position(), 0);
+        EXPECT_EQ(controls->Snapshot().Track.Length, -1);
+        EXPECT_EQ(controls->Snapshot().Track.Title, QStringLiteral("song2.mp3"));
+    });
+    form->NextMenu->Click();
+    track = controls->Snapshot().Track;
+    EXPECT_EQ(track.Title, QStringLiteral("song2.mp3"));
+    EXPECT_EQ(track.Artist, QString());
+    EXPECT_EQ(track.Album, QString());
+    EXPECT_EQ(track.Length, 2'500'000);
+    EXPECT_EQ(controls->Position(), 0);
+
+    form->PlayMenu->Click();
+    EXPECT_EQ(controls->Snapshot().Track, (MediaTrack{MediaControls::NoTrack(), QString(),
+                                                      QString(), QString(), QString(), -1}));
+    EXPECT_EQ(controls->Position(), 0);
+}
+
+TEST_F(Remote, ASeekThatStartsAnotherItemIsAnnouncedAfterTheItem)
+{
+    QStringList heard;
+    QObject::connect(controls.get(), &MediaControls::changed,
+                     [&] { heard << QStringLiteral("changed"); });
+    QObject::connect(controls.get(), &MediaControls::seeked,
+                     [&](qint64 position) { heard << QStringLiteral("seeked %1").arg(position); });
+    Fill(Songs(3));
+    player.FailToOpen(QStringLiteral("/music/song3.mp3"), QStringLiteral("broken"));
+
+    controls->Next(); // no run: nothing to seek
+    DeliverQueued();
+    EXPECT_TRUE(heard.filter(QStringLiteral("seeked")).isEmpty());
+
+    form->PlayMenu->Click();
+    DeliverQueued();
+    EXPECT_TRUE(heard.filter(QStringLiteral("seeked")).isEmpty()) << "a start is no seek";
+
+    struct SeekCase
+    {
+        const char *how;
+        std::function<void()> seek;
+    };
+    const SeekCase seeks[] = {
+        {"Next from a remote", [&] { controls->Next(); }},
+        {"Previous from a remote", [&] { controls->Previous(); }},
+        {"the hot key +", [&] { hotKeys.Press(107); }},
+        {"the tray menu", [&] { form->PrevTray->Click(); }},
+    };
+    for (const SeekCase &c : seeks) {
+        SCOPED_TRACE(c.how);
+        heard.clear();
+        c.seek();
+        DeliverQueued();
+        EXPECT_EQ(heard, (QStringList{QStringLiteral("changed"), QStringLiteral("seeked 0")}));
+    }
+
+    // A seek while the item is being changed is ignored, and so is its
+    // announcement; a seek that fails ends the run and announces no seek.
+    heard.clear();
+    pump.Inject([&] { controls->Previous(); });
+    controls->Next();
+    DeliverQueued();
+    EXPECT_EQ(heard.filter(QStringLiteral("seeked")), QStringList{QStringLiteral("seeked 0")});
+    ASSERT_EQ(player.CurrentFile(), QStringLiteral("/music/song2.mp3"));
+    heard.clear();
+    controls->Next();
+    DeliverQueued();
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+    EXPECT_TRUE(heard.filter(QStringLiteral("seeked")).isEmpty());
+}
+
+TEST_F(Remote, VolumeReadsZeroWhileMutedAndTheSliderAgainAfter)
+{
+    form->Slider1->SetValue(40);
+    DeliverQueued();
+    QSignalSpy spy(controls.get(), &MediaControls::changed);
+
+    form->MuteMenu->Click();
+    EXPECT_DOUBLE_EQ(controls->Snapshot().Volume, 0.0);
+    DeliverQueued();
+    EXPECT_EQ(spy.count(), 1) << "muting is a change of Volume";
+
+    form->MuteMenu->Click();
+    EXPECT_DOUBLE_EQ(controls->Snapshot().Volume, 0.4);
+    DeliverQueued();
+    EXPECT_EQ(spy.count(), 2);
+
+    // Setting a volume while muted un-mutes, whether or not the slider moves.
+    struct SetCase
+    {
+        double set;
+        int slider;
+    };
+    for (const SetCase &c : {SetCase{0.7, 70}, SetCase{0.7, 70}}) {
+        SCOPED_TRACE(c.set);
+        form->MuteMenu->Click();
+        ASSERT_EQ(form->MuteMenu->Caption(), QStringLiteral("&Un-Mute"));
+        controls->SetVolume(c.set);
+        EXPECT_EQ(form->MuteMenu->Caption(), QStringLiteral("&Mute"));
+        EXPECT_EQ(form->Slider1->Value(), c.slider);
+        EXPECT_DOUBLE_EQ(controls->Snapshot().Volume, c.slider / 100.0);
+        EXPECT_LE(std::abs(double(mixer.Value) - mixer.Maximum * c.slider / 100.0), 1.0);
+    }
 }
 
 } // namespace

@@ -466,4 +466,90 @@ TEST_F(MediaPlayerGstTest, FileAfterFileLeavesNoDescriptorsBehind)
     EXPECT_LE(OpenDescriptors(), before + 1) << "descriptors left by earlier files";
 }
 
+TEST_F(MediaPlayerGstTest, ReportsTheLengthAndHowFarTheFileHasPlayed)
+{
+    for (const char *type : {"wav", "mp3", "ogg", "flac"}) {
+        SCOPED_TRACE(type);
+        const TestMedia::Made file = media(QLatin1String(type));
+        if (!file.missingTool.isEmpty())
+            continue;
+        ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+        EXPECT_EQ(player.Position(), -1) << "nothing is open";
+
+        ASSERT_TRUE(open(file.path));
+        const qint64 length = player.Duration();
+        EXPECT_NEAR(double(length), ToneSeconds * 1e6, 0.05e6);
+        EXPECT_EQ(player.Position(), 0);
+
+        ASSERT_TRUE(play());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.Position() > 0; }, EndLimitMs));
+        player.Pause();
+        QTest::qWait(100);
+        const qint64 held = player.Position();
+        EXPECT_GT(held, 0);
+        EXPECT_LE(held, length);
+        QTest::qWait(300);
+        EXPECT_EQ(player.Position(), held) << "a paused file keeps its place";
+
+        player.Stop();
+        EXPECT_EQ(player.Position(), -1);
+        EXPECT_EQ(player.Duration(), -1);
+    }
+}
+
+TEST_F(MediaPlayerGstTest, ReadsTheTitleArtistAndAlbumTagsWhenOpened)
+{
+    MEDIA_OR_SKIP(wav, "wav");
+    const MediaTags tagged{QStringLiteral("Canción del Mar"), QStringLiteral("Ana Pérez"),
+                           QStringLiteral("Demo Tapes")};
+    struct TagCase
+    {
+        const char *extension;
+        const char *encoder; // gst-launch elements after the tag injection
+    };
+    const TagCase cases[] = {
+        {"ogg", "vorbisenc ! oggmux"},
+        {"flac", "flacenc"},
+        {"mp3", "lamemp3enc ! id3v2mux"},
+    };
+    for (const TagCase &c : cases) {
+        SCOPED_TRACE(c.extension);
+        const QString path =
+            scratch.filePath(QStringLiteral("tagged.") + QLatin1String(c.extension));
+        QProcess launch;
+        QStringList arguments = {QStringLiteral("-q"),
+                                 QStringLiteral("filesrc"),
+                                 QStringLiteral("location=") + wav.path,
+                                 QStringLiteral("!"),
+                                 QStringLiteral("wavparse"),
+                                 QStringLiteral("!"),
+                                 QStringLiteral("audioconvert"),
+                                 QStringLiteral("!"),
+                                 QStringLiteral("taginject"),
+                                 QStringLiteral("tags=\"title=\\\"%1\\\",artist=\\\"%2\\\","
+                                                "album=\\\"%3\\\"\"")
+                                     .arg(tagged.Title, tagged.Artist, tagged.Album),
+                                 QStringLiteral("!")};
+        arguments << QString::fromLatin1(c.encoder).split(QLatin1Char(' '));
+        arguments << QStringLiteral("!") << QStringLiteral("filesink")
+                  << QStringLiteral("location=") + path;
+        launch.start(QStringLiteral("gst-launch-1.0"), arguments);
+        if (!launch.waitForStarted(5000))
+            GTEST_SKIP() << "gst-launch-1.0 is not installed";
+        ASSERT_TRUE(launch.waitForFinished(30000));
+        ASSERT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().toStdString();
+
+        ASSERT_TRUE(open(path));
+        EXPECT_EQ(player.Tags(), tagged);
+        ASSERT_TRUE(play());
+        EXPECT_EQ(player.Tags(), tagged) << "playing keeps them";
+        player.Stop();
+        EXPECT_EQ(player.Tags(), MediaTags{}) << "a stopped file is no longer described";
+    }
+
+    // A file without tags has none, and nothing is left from the one before.
+    ASSERT_TRUE(open(wav.path));
+    EXPECT_EQ(player.Tags(), MediaTags{});
+}
+
 } // namespace

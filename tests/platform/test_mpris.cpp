@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <functional>
@@ -44,7 +45,8 @@ bool Eventually(const std::function<bool()> &done)
     return true;
 }
 
-// The PropertiesChanged signals a client on the bus receives.
+// The PropertiesChanged and Seeked signals a client on the bus receives, in
+// the order they came.
 class PropertiesLog : public QObject
 {
     Q_OBJECT
@@ -54,14 +56,44 @@ public:
         QString Interface;
         QVariantMap Changed;
         QStringList Invalidated;
+        bool Seeked = false; // a Seeked signal, to Position
+        qlonglong Position = -1;
     };
     std::vector<Entry> Entries;
+
+    // Listens on client to the player's signals.
+    bool Listen(QDBusConnection &client, const QString &service)
+    {
+        return client.connect(service, QStringLiteral("/org/mpris/MediaPlayer2"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QStringLiteral("PropertiesChanged"), this,
+                              SLOT(PropertiesChanged(QString, QVariantMap, QStringList))) &&
+               client.connect(service, QStringLiteral("/org/mpris/MediaPlayer2"),
+                              QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                              QStringLiteral("Seeked"), this, SLOT(Seeked(qlonglong)));
+    }
+    // The position of the first entry at or after from that holds name (or is
+    // a Seeked signal, for "Seeked"); -1 when there is none.
+    int Find(const QString &name, int from = 0) const
+    {
+        for (int i = from; i < int(Entries.size()); ++i) {
+            if (name == QLatin1String("Seeked") ? Entries[i].Seeked
+                                                : Entries[i].Changed.contains(name))
+                return i;
+        }
+        return -1;
+    }
 
 public Q_SLOTS:
     void PropertiesChanged(const QString &interface, const QVariantMap &changed,
                            const QStringList &invalidated)
     {
         Entries.push_back({interface, changed, invalidated});
+    }
+    void Seeked(qlonglong position)
+    {
+        Entries.push_back(
+            {QStringLiteral("org.mpris.MediaPlayer2.Player"), {}, {}, true, position});
     }
 };
 
@@ -119,6 +151,7 @@ protected:
     {
         int ExitCode = -1;
         QString Out;
+        QString Err;
     };
     // Runs a client program on the private bus while the event loop serves it.
     Result Client(const QString &program, const QStringList &arguments)
@@ -143,7 +176,19 @@ protected:
         Result result;
         result.ExitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
         result.Out = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        result.Err = QString::fromUtf8(child.readAllStandardError()).trimmed();
         return result;
+    }
+    // Calls a method of the Player interface with gdbus.
+    Result CallPlayer(const QString &method, const QStringList &arguments = {})
+    {
+        return Client(QStringLiteral("gdbus"),
+                      QStringList{QStringLiteral("call"), QStringLiteral("--session"),
+                                  QStringLiteral("--dest"), kBusName,
+                                  QStringLiteral("--object-path"), kPath,
+                                  QStringLiteral("--method"),
+                                  QStringLiteral("org.mpris.MediaPlayer2.Player.") + method} +
+                          arguments);
     }
     Result Playerctl(const QStringList &arguments)
     {
@@ -278,6 +323,154 @@ TEST_F(Mpris, ASecondPlayerTakesAnInstanceName)
     EXPECT_EQ(service->ServiceName(), kBusName);
     EXPECT_TRUE(
         Connect(QStringLiteral("mpris-test-client")).interface()->isServiceRegistered(expected));
+}
+
+TEST_F(Mpris, PlayOnAnEmptyListIsQuietAndCanPlaySaysWhy)
+{
+    const Result canPlay =
+        Client(QStringLiteral("gdbus"),
+               {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                kBusName, QStringLiteral("--object-path"), kPath, QStringLiteral("--method"),
+                QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("CanPlay")});
+    EXPECT_EQ(canPlay.Out, QStringLiteral("(<false>,)"));
+    for (const QString &method : {QStringLiteral("Play"), QStringLiteral("PlayPause")}) {
+        SCOPED_TRACE(method.toStdString());
+        EXPECT_EQ(CallPlayer(method).ExitCode, 0);
+        // A second call is answered only after the first one's command ran.
+        EXPECT_EQ(Status(), QStringLiteral("Stopped"));
+        EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    }
+}
+
+TEST_F(Mpris, OpenUriAppendsTheFileAndPlaysItAlone)
+{
+    Fill(Songs(2));
+    Select({1});
+    const QString song = MakeFile(QStringLiteral("Canción nueva.flac"));
+    const QString uri = QUrl::fromLocalFile(song).toString(QUrl::FullyEncoded);
+
+    const Result call = CallPlayer(QStringLiteral("OpenUri"), {uri});
+    EXPECT_EQ(call.ExitCode, 0) << call.Err.toStdString();
+    ASSERT_TRUE(Eventually([&] { return player.CurrentFile() == song; }));
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Playing);
+    EXPECT_EQ(Paths(), Songs(2) << song);
+    EXPECT_EQ(form->PlayQueue, QStringList{song});
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:url")}).Out, uri);
+}
+
+TEST_F(Mpris, OpenUriRefusesWhatItCannotOpenWithAnErrorAndChangesNothing)
+{
+    Fill(Songs(2));
+    const auto uri = [](const QString &path) {
+        return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    };
+    const QString refused[] = {
+        uri(dir.filePath(QStringLiteral("missing.mp3"))),
+        uri(WritePlaylist(QStringLiteral("mix.m3u"), "/music/other.mp3\n")),
+        uri(MakeFile(QStringLiteral("notes.txt"))),
+        QStringLiteral("https://example.org/song.mp3"),
+        QStringLiteral("file:song.mp3"),
+    };
+    for (const QString &target : refused) {
+        SCOPED_TRACE(target.toStdString());
+        const Result call = CallPlayer(QStringLiteral("OpenUri"), {target});
+        EXPECT_NE(call.ExitCode, 0);
+        EXPECT_TRUE(call.Err.contains(QLatin1String("org.freedesktop.DBus.Error.InvalidArgs")))
+            << call.Err.toStdString();
+    }
+    EXPECT_EQ(Status(), QStringLiteral("Stopped"));
+    EXPECT_EQ(Paths(), Songs(2));
+    EXPECT_TRUE(player.Calls().isEmpty());
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+}
+
+TEST_F(Mpris, ThePlayingFilesTagsLengthAndPositionReachTheDesktop)
+{
+    Fill(Songs(2));
+    player.Describe(QStringLiteral("/music/song1.mp3"), 185'000'000,
+                    {QStringLiteral("Canción del Mar"), QStringLiteral("Ana Pérez"),
+                     QStringLiteral("Demo Tapes")});
+    Playerctl({QStringLiteral("play")});
+    ASSERT_TRUE(
+        Eventually([&] { return player.CurrentState() == FakeMediaPlayer::State::Playing; }));
+    player.SetPosition(61'250'000);
+
+    const auto metadata = [&](const char *key) {
+        return Playerctl({QStringLiteral("metadata"), QLatin1String(key)}).Out;
+    };
+    EXPECT_EQ(metadata("xesam:title"), QStringLiteral("Canción del Mar"));
+    EXPECT_EQ(metadata("xesam:artist"), QStringLiteral("Ana Pérez"));
+    EXPECT_EQ(metadata("xesam:album"), QStringLiteral("Demo Tapes"));
+    EXPECT_EQ(metadata("mpris:length"), QStringLiteral("185000000"));
+    // Read as it is: playerctl would add the time since it last asked.
+    const auto position = [&] {
+        return Client(QStringLiteral("gdbus"),
+                      {QStringLiteral("call"), QStringLiteral("--session"),
+                       QStringLiteral("--dest"), kBusName, QStringLiteral("--object-path"), kPath,
+                       QStringLiteral("--method"),
+                       QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                       QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Position")})
+            .Out;
+    };
+    EXPECT_EQ(position(), QStringLiteral("(<int64 61250000>,)"));
+
+    Playerctl({QStringLiteral("stop")});
+    EXPECT_EQ(position(), QStringLiteral("(<int64 0>,)"));
+}
+
+TEST_F(Mpris, SeekNextAnnouncesTheNewItemAndThenSeeked)
+{
+    QDBusConnection client = Connect(QStringLiteral("mpris-test-client"));
+    PropertiesLog log;
+    ASSERT_TRUE(log.Listen(client, service->ServiceName()));
+    Fill(Songs(3));
+    Playerctl({QStringLiteral("play")});
+    ASSERT_TRUE(Eventually([&] { return log.Find(QStringLiteral("PlaybackStatus")) >= 0; }));
+    EXPECT_EQ(log.Find(QStringLiteral("Seeked")), -1) << "a start is no seek";
+    log.Entries.clear();
+
+    Playerctl({QStringLiteral("next")});
+    ASSERT_TRUE(Eventually([&] { return log.Find(QStringLiteral("Seeked")) >= 0; }));
+    const int seeked = log.Find(QStringLiteral("Seeked"));
+    EXPECT_EQ(log.Entries[seeked].Position, 0);
+    const int item = log.Find(QStringLiteral("Metadata"));
+    ASSERT_GE(item, 0);
+    EXPECT_LT(item, seeked) << "Seeked came before the new item";
+    const QVariantMap metadata =
+        qdbus_cast<QVariantMap>(log.Entries[item].Changed.value(QStringLiteral("Metadata")));
+    EXPECT_EQ(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
+              QStringLiteral("/org/cantorix/Track/1"));
+}
+
+TEST_F(Mpris, MutingSendsVolumeZeroAndUnmutingTheSlidersValue)
+{
+    QDBusConnection client = Connect(QStringLiteral("mpris-test-client"));
+    PropertiesLog log;
+    ASSERT_TRUE(log.Listen(client, service->ServiceName()));
+    form->Slider1->SetValue(30);
+    const auto volumeSent = [&](double volume) {
+        return Eventually([&] {
+            for (const PropertiesLog::Entry &entry : log.Entries) {
+                if (entry.Changed.contains(QStringLiteral("Volume")) &&
+                    entry.Changed.value(QStringLiteral("Volume")).toDouble() == volume)
+                    return true;
+            }
+            return false;
+        });
+    };
+
+    ASSERT_TRUE(volumeSent(0.3));
+    log.Entries.clear();
+    form->MuteMenu->Click();
+    EXPECT_TRUE(volumeSent(0.0));
+    EXPECT_EQ(Playerctl({QStringLiteral("volume")}).Out.toDouble(), 0.0);
+
+    log.Entries.clear();
+    form->MuteMenu->Click();
+    EXPECT_TRUE(volumeSent(0.3));
+    EXPECT_DOUBLE_EQ(Playerctl({QStringLiteral("volume")}).Out.toDouble(), 0.3);
 }
 
 // What a function writes to standard error.

@@ -4,20 +4,26 @@ bool FakeMediaPlayer::SetFileName(const QString &path, QString *error)
 {
     m_calls << QStringLiteral("open ") + path;
     if (m_failing.contains(path)) {
+        m_open = false;
         if (error)
             *error = m_failing.value(path);
         return false;
     }
     m_file = path;
     m_state = State::Stopped;
+    m_open = true;
+    m_position = 0;
     return true;
 }
 
 bool FakeMediaPlayer::Play(QString * /*error*/)
 {
     m_calls << QStringLiteral("play");
-    if (m_state == State::Stopped)
+    if (m_state == State::Stopped) {
         m_started << m_file;
+        m_position = 0;
+    }
+    m_open = !m_file.isEmpty();
     m_state = State::Playing;
     return true;
 }
@@ -33,6 +39,27 @@ void FakeMediaPlayer::Stop()
 {
     m_calls << QStringLiteral("stop");
     m_state = State::Stopped;
+    m_open = false;
+}
+
+qint64 FakeMediaPlayer::Position() const
+{
+    return m_open ? m_position : -1;
+}
+
+qint64 FakeMediaPlayer::Duration() const
+{
+    return m_open ? m_described.value(m_file, {-1, {}}).first : -1;
+}
+
+MediaTags FakeMediaPlayer::Tags() const
+{
+    return m_open ? m_described.value(m_file).second : MediaTags{};
+}
+
+void FakeMediaPlayer::Describe(const QString &path, qint64 duration, const MediaTags &tags)
+{
+    m_described.insert(path, {duration, tags});
 }
 
 void FakeMediaPlayer::FailToOpen(const QString &path, const QString &reason)
@@ -43,6 +70,7 @@ void FakeMediaPlayer::FailToOpen(const QString &path, const QString &reason)
 void FakeMediaPlayer::FinishCurrent()
 {
     m_state = State::Stopped;
+    m_open = false;
     if (m_listener)
         m_listener->PlayStateChange(2, 0);
 }
@@ -50,6 +78,7 @@ void FakeMediaPlayer::FinishCurrent()
 void FakeMediaPlayer::FailCurrent(const QString &reason)
 {
     m_state = State::Stopped;
+    m_open = false;
     if (m_listener)
         m_listener->PlaybackFailed(reason);
 }

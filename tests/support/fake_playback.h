@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 
 class FakeMediaPlayer : public MediaPlayer
 {
@@ -22,6 +23,16 @@ public:
     bool Play(QString *error) override;
     void Pause() override;
     void Stop() override;
+    // While a file is open and neither stopped nor ended: the position the
+    // test set, and the length and tags it gave that file; -1 and none before.
+    qint64 Position() const override;
+    qint64 Duration() const override;
+    MediaTags Tags() const override;
+
+    // The length (microseconds) and tags a file reports once opened.
+    void Describe(const QString &path, qint64 duration, const MediaTags &tags);
+    // How far the open file has played, in microseconds.
+    void SetPosition(qint64 position) { m_position = position; }
 
     // Files that fail to open, with this reason.
     void FailToOpen(const QString &path, const QString &reason);
@@ -50,6 +61,10 @@ private:
     QStringList m_started;
     QStringList m_calls;
     QHash<QString, QString> m_failing;
+    QHash<QString, std::pair<qint64, MediaTags>> m_described;
+    // A file was opened and has not been stopped, ended or failed since.
+    bool m_open = false;
+    qint64 m_position = 0;
 };
 
 class FakeMixer : public Mixer

@@ -243,6 +243,16 @@ public:
     // window is never hidden, since nothing could bring it back.
     bool TrayHostAvailable() const;
 
+    // ---- Remote commands (desktop/remote_commands.cpp) -----------------------
+    // Starts a run on entry Index alone, for a remote that chose that entry:
+    // the entry is selected alone and the Play command's question about the
+    // selection gets "the selected file only" without a box. Nothing while a
+    // run is active or when there is no such entry.
+    void PlayEntryAlone(int Index);
+    // Clicks Item with no box shown: each is answered as if no box service
+    // existed. For a command from another program that cannot apply now.
+    void ClickWithoutBoxes(MenuItem *Item);
+
 Q_SIGNALS:
     // Asks the view to show a pop-up menu at the mouse pointer; returns when
     // the menu has closed (the view runs it modally).

@@ -60,7 +60,10 @@ void WinHook::HotKey(int virtualKeyCode)
 void frmMain::WinHook1_HotKey(int KeyCode)
 {
     // Each key ends in the handler its menu item uses; the commands cope
-    // with the play state and the window's visibility themselves.
+    // with the play state and the window's visibility themselves. Pause
+    // answers a system-modal box when no item plays (no run, or the pause
+    // before an item), which a key pressed in another program must not
+    // throw up: there the press does nothing.
     try {
         switch (KeyCode) {
         case VK_F1:
@@ -70,7 +73,10 @@ void frmMain::WinHook1_HotKey(int KeyCode)
             PlayMenu->Click();
             break;
         case VK_SPACE:
-            PauseMenu->Click();
+            if (IsPlaying)
+                PauseMenu->Click();
+            else
+                ClickWithoutBoxes(PauseMenu);
             break;
         case VK_M:
             MuteMenu->Click();

@@ -3,7 +3,11 @@
 #include "app/frm_main.h"
 #include "playback/audio_types.h"
 #include "playlist/path_parser.h"
+#include "playlist/playlist_formats.h"
+#include "services/media_player.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -12,6 +16,14 @@
 namespace {
 
 const QString kPausedCaption = QStringLiteral("&Resume\tAlt + R");
+
+// Whether the media player plays a file at path and a file handed over
+// appends it as one entry (rather than reading it as a playlist).
+bool IsOpenableAudio(const QString &path)
+{
+    return !PlaylistFormats::IsPlaylistPath(path) && AudioTypes::IsDropAccepted(path) &&
+           AudioTypes::IsMediaExtension(ParsePathParts_::CutPath(path).Extension);
+}
 
 } // namespace
 
@@ -27,6 +39,16 @@ MediaControls::MediaControls(frmMain &form, QObject *parent) : QObject(parent), 
     connect(m_form.List2, &QAbstractItemModel::rowsInserted, this, schedule);
     connect(m_form.List2, &QAbstractItemModel::rowsRemoved, this, schedule);
     connect(m_form.List2, &QAbstractItemModel::modelReset, this, schedule);
+    connect(m_form.MuteMenu, &MenuItem::changed, this, schedule);
+    // The window is disabled for the pause before a media item and enabled
+    // again just before the item starts, so this notice comes once it has
+    // started, with its length and tags, even when the status line stays
+    // the same (a one-item run that loops).
+    connect(&m_form, &Form::changed, this, schedule);
+    // Clicked is emitted before the handler runs, so the run's state then
+    // tells whether the seek will apply.
+    for (MenuItem *item : {m_form.NextMenu, m_form.PrevMenu})
+        connect(item, &MenuItem::clicked, this, [this] { NoteSeek(); });
 }
 
 bool MediaControls::RunActive() const
@@ -39,39 +61,68 @@ bool MediaControls::Paused() const
     return m_form.PauseMenu->Caption() == kPausedCaption;
 }
 
+bool MediaControls::Muted() const
+{
+    return m_form.MuteMenu->Caption() == QLatin1String("&Un-Mute");
+}
+
 void MediaControls::ScheduleChanged()
 {
     if (m_changePending)
         return;
     m_changePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_changePending = false;
-            Q_EMIT changed();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MediaControls::Announce, Qt::QueuedConnection);
 }
 
+void MediaControls::Announce()
+{
+    m_changePending = false;
+    Q_EMIT changed();
+    if (!m_seekPending)
+        return;
+    // Inside the pause before the new item the seek is still under way;
+    // a run that ended meanwhile never got there.
+    if (!RunActive()) {
+        m_seekPending = false;
+    } else if (m_form.IsPlaying) {
+        m_seekPending = false;
+        Q_EMIT seeked(0);
+    }
+}
+
+void MediaControls::NoteSeek()
+{
+    // A seek while the item is being changed is ignored (D21).
+    if (!RunActive() || !m_form.IsPlaying)
+        return;
+    m_seekPending = true;
+    ScheduleChanged();
+}
+
+// Pause and Resume answer with a box while the sequencer changes item
+// (IsPlaying false); from a remote they do nothing then, and Play on an
+// empty list does nothing rather than say so in a box.
 void MediaControls::Play()
 {
-    if (!RunActive())
-        m_form.PlayMenu->Click();
-    else if (Paused())
+    if (!RunActive()) {
+        if (m_form.List2->ListCount() > 0)
+            m_form.PlayMenu->Click();
+    } else if (Paused() && m_form.IsPlaying) {
         m_form.PauseMenu->Click();
+    }
 }
 
 void MediaControls::Pause()
 {
-    if (RunActive() && !Paused())
+    if (RunActive() && !Paused() && m_form.IsPlaying)
         m_form.PauseMenu->Click();
 }
 
 void MediaControls::PlayPause()
 {
     if (!RunActive())
-        m_form.PlayMenu->Click();
-    else
+        Play();
+    else if (m_form.IsPlaying)
         m_form.PauseMenu->Click();
 }
 
@@ -101,6 +152,47 @@ void MediaControls::Quit()
     m_form.ExitMenu->Click();
 }
 
+QString MediaControls::FileToOpen(const QString &uri, QString *reason)
+{
+    const auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return QString();
+    };
+    QUrl url(uri, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("file"))
+        return refuse(QStringLiteral("Only file:// URIs of local files can be opened."));
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return refuse(QStringLiteral("The file is not on this computer."));
+    // QUrl would make a network path of a host, "localhost" included.
+    url.setHost(QString());
+    QString path = url.toLocalFile();
+    if (!QDir::isAbsolutePath(path) || !QFileInfo(path).isFile())
+        return refuse(QStringLiteral("There is no file at ") + uri + QLatin1Char('.'));
+    if (!IsOpenableAudio(path))
+        return refuse(QStringLiteral("The player does not open files of this type: ") + uri);
+    return path;
+}
+
+void MediaControls::OpenFile(const QString &path)
+{
+    // Checked again: the file may have gone since the request was answered.
+    if (!QFileInfo(path).isFile() || !IsOpenableAudio(path))
+        return;
+    const int entry = m_form.List2->ListCount();
+    m_form.OpenHandedFile(path);
+    if (m_form.List2->ListCount() == entry + 1)
+        m_form.PlayEntryAlone(entry);
+}
+
+qint64 MediaControls::Position() const
+{
+    const MediaPlayer *player = m_form.Services().Player;
+    if (!RunActive() || !m_form.IsPlaying || !player)
+        return 0;
+    return std::max<qint64>(player->Position(), 0);
+}
+
 MediaSnapshot MediaControls::Snapshot() const
 {
     MediaSnapshot s;
@@ -119,11 +211,20 @@ MediaSnapshot MediaControls::Snapshot() const
         // open; better no URL than a wrong one.
         if (path.startsWith(QLatin1Char('/')))
             s.Track.Url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        // Only once the item has started does the player hold its file.
+        if (const MediaPlayer *player = m_form.Services().Player; player && m_form.IsPlaying) {
+            const MediaTags tags = player->Tags();
+            if (!tags.Title.isEmpty())
+                s.Track.Title = tags.Title;
+            s.Track.Artist = tags.Artist;
+            s.Track.Album = tags.Album;
+            s.Track.Length = std::max<qint64>(player->Duration(), -1);
+        }
     }
 
     const Slider &slider = *m_form.Slider1;
     const int span = slider.Max() - slider.Min();
-    s.Volume = span > 0 ? double(slider.Value() - slider.Min()) / span : 0.0;
+    s.Volume = span > 0 && !Muted() ? double(slider.Value() - slider.Min()) / span : 0.0;
     s.LoopStatus = m_form.LoopMenu->Checked() ? QStringLiteral("Playlist") : QStringLiteral("None");
     s.Shuffle = m_form.mnuRandomPlay->Checked();
     // The menus enable the seek items from the run's state only when they
@@ -141,7 +242,13 @@ void MediaControls::SetVolume(double volume)
     if (!slider.Enabled() || std::isnan(volume))
         return;
     volume = std::clamp(volume, 0.0, 1.0);
-    slider.SetValue(slider.Min() + int(std::lround(volume * (slider.Max() - slider.Min()))));
+    const int value = slider.Min() + int(std::lround(volume * (slider.Max() - slider.Min())));
+    // A new value un-mutes through the slider's own handling; the same value
+    // changes nothing there, so the Mute toggle un-mutes instead.
+    if (value == slider.Value() && Muted())
+        m_form.MuteMenu->Click();
+    else
+        slider.SetValue(value);
 }
 
 void MediaControls::SetLoopStatus(const QString &status)

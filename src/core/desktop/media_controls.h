@@ -3,12 +3,15 @@
 // keys, the sound menu, command-line remotes). It holds no state of its own:
 // every command is the Click() of a menu-bar item, so it runs the very
 // handler the menus run, and every property is read back from the form's
-// controls, where the run's state lives (captions and check marks).
+// controls, where the run's state lives (captions and check marks), and from
+// the media player for the playing file's position, length and tags.
 //
 // A run is active while PlayMenu does not read "&Play"; it is paused while
 // PauseMenu reads the paused caption. IsPlaying is not used for either: it is
 // false for a moment at every change of item, which a remote must not see as
-// a stop.
+// a stop. It does decide whether a command can apply now: a remote never
+// gets a box it did not ask for, so Pause and Resume do nothing while the
+// item is being changed, and Play does nothing while there is nothing to play.
 //
 // changed() announces that some property may have changed. It is queued and
 // coalesced: any number of control changes in one pass of the event loop give
@@ -28,7 +31,12 @@ struct MediaTrack
 {
     QString TrackId; // a D-Bus object path; NoTrack() when no run is active
     QString Url;     // file:// URL of the item; empty when idle or not an absolute path
-    QString Title;   // the item's file name as the list shows it; empty when idle
+    // The file's title tag while it plays, else the item's file name as the
+    // list shows it; empty when idle.
+    QString Title;
+    QString Artist;     // from the file's tags while it plays; else empty
+    QString Album;      // likewise
+    qint64 Length = -1; // microseconds, while the item plays and its length is known
 
     bool operator==(const MediaTrack &) const = default;
 };
@@ -38,7 +46,7 @@ struct MediaSnapshot
 {
     QString PlaybackStatus; // "Playing", "Paused" or "Stopped"
     MediaTrack Track;
-    double Volume = 0.0;    // the slider's position, 0 to 1
+    double Volume = 0.0;    // the slider's position, 0 to 1; 0 while muted
     QString LoopStatus;     // "Playlist" or "None"
     bool Shuffle = false;   // random order
     bool CanGoNext = false; // Next and Previous change the item
@@ -55,11 +63,12 @@ class MediaControls : public QObject
 public:
     explicit MediaControls(frmMain &form, QObject *parent = nullptr);
 
-    // Idle: the Play command; paused: Resume; playing: nothing.
+    // Idle: the Play command, when the list has entries; paused: Resume;
+    // otherwise nothing.
     void Play();
     // Playing and not paused: Pause; otherwise nothing.
     void Pause();
-    // Idle: the Play command; otherwise Pause/Resume.
+    // Idle: as Play; otherwise Pause/Resume, each only when it can apply.
     void PlayPause();
     // A run is active: the Play/Stop toggle stops it; otherwise nothing.
     void Stop();
@@ -71,11 +80,24 @@ public:
     // The Exit command, with the questions closing the window asks.
     void Quit();
 
+    // The local path of a URI the player can open: a file:// URI of an
+    // existing audio file of a type the player plays. Otherwise empty, with
+    // the reason in *reason.
+    static QString FileToOpen(const QString &uri, QString *reason);
+    // Appends such a file as a file handed to the player is appended, and
+    // when no run is active starts one on that entry alone. A path that is
+    // not such a file changes nothing.
+    void OpenFile(const QString &path);
+
     MediaSnapshot Snapshot() const;
+    // How far the current item has played, in microseconds; 0 when nothing
+    // plays or the player cannot tell.
+    qint64 Position() const;
 
     // Moves the slider to volume (clamped to 0..1, rounded to the slider's
     // steps); the slider's handling then sets the master volume. Ignored
     // while the slider is disabled (no mixer) or when volume is not a number.
+    // While muted, a volume set un-mutes, as moving the slider does.
     void SetVolume(double volume);
     // "Playlist" and "None" set the Loop option. "Track" is ignored: the
     // player repeats whole runs, never a single item. Anything else is ignored.
@@ -92,12 +114,21 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A Seek Next or Seek Previous has started another item: the position
+    // jumped to position (microseconds). Follows the changed() that carries
+    // the new item.
+    void seeked(qint64 position);
 
 private:
     bool RunActive() const;
     bool Paused() const;
+    bool Muted() const;
     void ScheduleChanged();
+    void NoteSeek();
+    void Announce();
 
     frmMain &m_form;
     bool m_changePending = false;
+    // A seek was made while an item played; its item has not started yet.
+    bool m_seekPending = false;
 };

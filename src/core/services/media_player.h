@@ -12,8 +12,22 @@
 // corrupt stream) reports PlaybackFailed with the reason. Events that belong
 // to a file already stopped or replaced are dropped. Main thread only; the
 // listener is not owned.
+//
+// While a file is open and neither stopped nor ended, Position(), Duration()
+// and Tags() describe it (for the desktop's media controls); otherwise they
+// answer -1 and empty tags.
 
 #include <QString>
+
+// What a file's tags say about it; a field the file does not fill is empty.
+struct MediaTags
+{
+    QString Title;
+    QString Artist;
+    QString Album;
+
+    bool operator==(const MediaTags &) const = default;
+};
 
 class MediaPlayer
 {
@@ -35,4 +49,10 @@ public:
     virtual bool Play(QString *error) = 0;
     virtual void Pause() = 0;
     virtual void Stop() = 0;
+    // How far the open file has played and how long it is, in microseconds;
+    // -1 when there is no such file or it does not say.
+    virtual qint64 Position() const { return -1; }
+    virtual qint64 Duration() const { return -1; }
+    // The open file's tags, as read while it was opened.
+    virtual MediaTags Tags() const { return {}; }
 };
