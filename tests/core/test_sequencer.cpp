@@ -364,18 +364,23 @@ TEST_F(Sequencer, AFileThatCannotPlayEndsTheRunAndShowsTheWindow)
     EXPECT_TRUE(boxes.Last().Foreground);
     EXPECT_FALSE(form->IsPlaying);
     EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+    // Out of the tray: the window is back and the icon gone.
     EXPECT_TRUE(form->Visible());
+    EXPECT_FALSE(tray.IconShown());
     EXPECT_EQ(form->WindowState(), Form::WindowStateKind::Normal);
     EXPECT_TRUE(form->List1->Enabled());
 
     // A file that breaks while it plays ends the run the same way.
     boxes.Clear();
     form->PlayMenu->Click();
+    ASSERT_TRUE(tray.IconShown());
     player.FailCurrent(QStringLiteral("Internal data stream error."));
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Last().Text,
               QStringLiteral("Could not play file: Internal data stream error."));
     EXPECT_FALSE(form->IsPlaying);
+    EXPECT_FALSE(tray.IconShown());
+    EXPECT_TRUE(form->Visible());
 }
 
 TEST_F(Sequencer, NoticesOfTheSequencersOwnChangesAreIgnored)
