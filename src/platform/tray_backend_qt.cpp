@@ -1,6 +1,7 @@
 #include "tray_backend_qt.h"
 
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -29,8 +30,13 @@ void ReportNoHost()
 TrayBackendQt::TrayBackendQt(std::function<QIcon(const QString &)> iconFor, QObject *parent)
     : QObject(parent), m_iconFor(std::move(iconFor))
 {
-    m_hostWatch.setInterval(2000);
-    connect(&m_hostWatch, &QTimer::timeout, this, &TrayBackendQt::WatchHost);
+    connect(&m_hostWatch, &TrayHostWatch::mayHaveChanged, this, [this] {
+        WatchHost();
+        // Qt reads the same change on its own connection, maybe a little
+        // later; look again once it surely has.
+        for (const int ms : {250, 1500})
+            QTimer::singleShot(ms, this, &TrayBackendQt::WatchHost);
+    });
 }
 
 TrayBackendQt::~TrayBackendQt() = default;
@@ -84,7 +90,7 @@ bool TrayBackendQt::Shell_NotifyIcon(uint32_t message, const NotifyIconData &dat
         Apply(data);
         m_icon->show();
         m_hostSeen = Available();
-        m_hostWatch.start();
+        m_hostWatch.Start();
         return m_hostSeen;
     case NotifyIcon::NIM_MODIFY:
         if (!IconShown() || data.uID != m_id)
@@ -92,7 +98,7 @@ bool TrayBackendQt::Shell_NotifyIcon(uint32_t message, const NotifyIconData &dat
         Apply(data);
         return true;
     case NotifyIcon::NIM_DELETE:
-        m_hostWatch.stop();
+        m_hostWatch.Stop();
         if (!IconShown() || data.uID != m_id)
             return false;
         m_icon->hide();
@@ -131,6 +137,8 @@ void TrayBackendQt::Deliver(std::initializer_list<intptr_t> codes)
 
 void TrayBackendQt::WatchHost()
 {
+    if (!m_hostWatch.Watching())
+        return;
     const bool available = Available();
     if (available == m_hostSeen)
         return;

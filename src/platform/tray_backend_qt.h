@@ -9,15 +9,15 @@
 // finished, so a listener may run a pop-up menu's loop. Trays here send no
 // mouse-move.
 //
-// While the icon is shown the backend looks every 2 s whether the tray is
-// still there, and tells the listener when it goes or comes; nothing runs
-// while no icon is shown. Main thread only.
+// While the icon is shown the backend follows the tray (TrayHostWatch: no
+// polling) and tells the listener when it goes or comes; nothing runs while
+// no icon is shown. Main thread only.
 
 #include "services/tray_backend.h"
+#include "tray_host_watch.h"
 
 #include <QIcon>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,6 +52,6 @@ private:
     Listener *m_listener = nullptr;
     uint32_t m_callbackMessage = 0;
     uint32_t m_id = 0;
-    QTimer m_hostWatch;
+    TrayHostWatch m_hostWatch;
     bool m_hostSeen = false;
 };
