@@ -96,7 +96,7 @@ MsgResult frmMain::MsgBox(const QString &text, MsgIcon icon, MsgButtons buttons,
     box.Buttons = buttons;
     box.DefaultButton = defaultButton;
     box.Foreground = foreground;
-    if (!m_services.Boxes)
+    if (!m_services.Boxes || m_sessionEnded)
         return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
     return m_services.Boxes->Show(box);
 }

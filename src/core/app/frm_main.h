@@ -135,6 +135,22 @@ public:
     // Every way of closing the window comes here: QueryUnload, then Unload.
     bool UnloadForm() override;
 
+    // ---- Session end (app/session_end.cpp) ------------------------------------
+    // The desktop session ends or the program was told to end (a signal).
+    // mayAsk: the session manager lets the program put up boxes, and the
+    // window closes as at Exit, questions and all; false when the user kept
+    // it. Otherwise it closes without a box: a run is stopped, the options
+    // written, the tray icon removed, and an unsaved list kept in the
+    // recovery file, which becomes the last list. From then on no box is
+    // shown and no setting written, so handlers that were waiting in a box
+    // when this ran change nothing as they return. True once unloaded.
+    bool EndSession(bool mayAsk);
+    // The folder of the recovery file; empty: $XDG_STATE_HOME/cantorix, or
+    // ~/.local/state/cantorix without that variable. Set before the end.
+    QString RecoveryFolder;
+    // The recovery file: "Recovered Playlist.ply" in that folder.
+    QString RecoveryListPath() const;
+
     // ---- Commands and routing (app/commands.cpp) ------------------------------
     void FileMenu_Click();
     void ExitMenu_Click();
@@ -304,6 +320,7 @@ private:
     void AskToSaveAtExit(bool &cancel);
     void CloseCDAtExit();
     void WriteBackgroundImageAtExit();
+    void KeepUnsavedListForRecovery();
 
 public:
     // The settings store in section "Settings"; without a store a read gives
@@ -334,6 +351,8 @@ private:
     // The last Save chose a file and could not write it.
     bool m_saveFailed = false;
     bool m_runStoppedByClosing = false;
+    // The session ended without asking (EndSession): boxes and settings are off.
+    bool m_sessionEnded = false;
     std::unique_ptr<PlayerEvents> m_playerEvents;
 
     // The sequencer's own steps (playback/sequencer.cpp).

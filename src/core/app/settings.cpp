@@ -27,7 +27,7 @@ QString frmMain::ReadSetting(const QString &application, const QString &key,
 
 void frmMain::WriteSetting(const QString &application, const QString &key, const QString &text)
 {
-    if (m_services.Settings)
+    if (m_services.Settings && !m_sessionEnded)
         m_services.Settings->Write(application, kSection, key, text);
 }
 

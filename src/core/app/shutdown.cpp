@@ -14,12 +14,18 @@ bool frmMain::UnloadForm()
 
     bool cancel = false;
     Form_QueryUnload(cancel);
+    // The session ended while a question was open: the window is gone
+    // whatever the answer was.
+    if (m_sessionEnded)
+        return true;
     if (cancel)
         return false;
 
     m_unloading = true;
     Form_Unload(cancel);
     m_unloading = false;
+    if (m_sessionEnded)
+        return true;
     if (cancel) {
         // The window stays: take drops again, and end a run the closing had
         // already stopped, so menus and lists match what plays (nothing).

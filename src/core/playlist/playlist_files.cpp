@@ -9,6 +9,8 @@
 #include "playlist/playlist_formats.h"
 #include "services/registry.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -166,6 +168,20 @@ void frmMain::AutoLoadLastList()
     const QString last = ReadSetting(AppTitle(), kLastList, QString());
     if (!last.isEmpty())
         m_listBox->ReadFileToList(*List2, last);
+}
+
+void frmMain::KeepUnsavedListForRecovery()
+{
+    // The same test as the question at Exit: an empty list is nothing to keep.
+    if (List2->ListCount() < 1 || IsSaved)
+        return;
+    const QString path = RecoveryListPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || WritePlaylist(path, *List2)) {
+        // Nobody is there to tell; the last list stays the one saved before.
+        qWarning("cantorix: the unsaved playlist could not be kept in %s", qPrintable(path));
+        return;
+    }
+    WriteSetting(AppTitle(), kLastList, path);
 }
 
 void frmMain::AskToSaveAtExit(bool &cancel)
