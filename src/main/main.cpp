@@ -20,6 +20,7 @@
 #include "mixer_pulse.h"
 #include "mpris_service.h"
 #include "pictures_qt.h"
+#include "session_end_watch.h"
 #include "settings_store_ini.h"
 #include "shell_xdg.h"
 #include "toolbar_icons.h"
@@ -142,6 +143,16 @@ int Main(int argc, char **argv)
     FormViewFactory formViews(&view);
     boxes.SetParentWidget(&view);
     QObject::connect(&form, &Form::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
+
+    // The end of the session, or a signal to end. A signal may arrive inside
+    // a box or dialog: the form ends at once without asking, and every loop,
+    // the box's too, is left.
+    SessionEndWatch sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEndWatch::endNow, &form, [&form] {
+        form.EndSession(false);
+        QCoreApplication::exit(0);
+    });
+    sessionEnd.SetSaveHandler([&form](bool mayAsk) { return form.EndSession(mayAsk); });
 
     form.Form_Load(files);
     if (!form.IsLoaded())

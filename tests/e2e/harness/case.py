@@ -52,7 +52,11 @@ class _SaveArtefactsOnFailure:
 
     def addSubTest(self, test, subtest, err):
         if err is not None:
-            self._test.save_artefacts_once(getattr(subtest, "_message", None))
+            # A subTest given only parameters has a sentinel object as its message.
+            message = getattr(subtest, "_message", None)
+            if not isinstance(message, str):
+                message = "_".join(f"{key}={value}" for key, value in subtest.params.items())
+            self._test.save_artefacts_once(message or None)
         self._result.addSubTest(test, subtest, err)
 
 

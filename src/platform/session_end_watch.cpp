@@ -1,0 +1,81 @@
+#include "session_end_watch.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
+
+// [0] is written by the handler, [1] read by the loop.
+std::array<int, 2> g_pipe{-1, -1};
+
+extern "C" void OnSignal(int number)
+{
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(number);
+    // A full pipe already holds an end for the loop to read.
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+SessionEndWatch::SessionEndWatch(QObject *parent) : QObject(parent)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_pipe.data()) != 0) {
+        std::perror("cantorix: no pipe for the end signals");
+        g_pipe = {-1, -1};
+    } else {
+        m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &SessionEndWatch::ReadSignal);
+        struct sigaction action = {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        for (const int number : kSignals)
+            ::sigaction(number, &action, nullptr);
+    }
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this, &SessionEndWatch::CommitData,
+                Qt::DirectConnection);
+}
+
+SessionEndWatch::~SessionEndWatch()
+{
+    for (const int number : kSignals)
+        std::signal(number, SIG_DFL);
+    for (int &fd : g_pipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+}
+
+void SessionEndWatch::ReadSignal()
+{
+    unsigned char byte = 0;
+    while (::read(g_pipe[1], &byte, 1) == 1) {
+        m_lastSignal = byte;
+        Q_EMIT endNow();
+    }
+}
+
+void SessionEndWatch::CommitData(QSessionManager &manager)
+{
+    if (!m_save)
+        return;
+    // Asking for leave to interact waits for the manager's answer.
+    const bool mayAsk = manager.allowsInteraction();
+    if (!m_save(mayAsk))
+        manager.cancel();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// SessionEndWatch: tells the program that the desktop session ends or that
+// it was told to end, in the two ways Linux says so:
+// - SIGTERM, SIGINT or SIGHUP (the session's processes are ended at logout,
+//   a terminal closes, Ctrl+C). The handler only writes the signal's number
+//   to a pipe; the main loop reads it and emits endNow(). Each signal's own
+//   action comes back after its first delivery, so a second one ends the
+//   process at once should the orderly end hang.
+// - the X session manager's request to save (Qt's commitDataRequest): the
+//   handler set by SetSaveHandler runs with whether boxes may be shown, and
+//   its false (the user kept the program) cancels the logout.
+//
+// One instance at a time, on the main thread; the signal actions are put
+// back when it is destroyed.
+
+#include <QObject>
+
+#include <functional>
+
+class QSessionManager;
+class QSocketNotifier;
+
+class SessionEndWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SessionEndWatch(QObject *parent = nullptr);
+    ~SessionEndWatch() override;
+    SessionEndWatch(const SessionEndWatch &) = delete;
+    SessionEndWatch &operator=(const SessionEndWatch &) = delete;
+
+    // mayAsk: the session manager lets the program put up boxes. Returns
+    // false to keep the session (the user cancelled at a question).
+    using SaveHandler = std::function<bool(bool mayAsk)>;
+    void SetSaveHandler(SaveHandler handler) { m_save = std::move(handler); }
+
+    // The signal that arrived last, or 0.
+    int LastSignal() const { return m_lastSignal; }
+
+Q_SIGNALS:
+    // A termination signal arrived; emitted once per signal, from the loop.
+    void endNow();
+
+private:
+    void ReadSignal();
+    void CommitData(QSessionManager &manager);
+
+    QSocketNotifier *m_notifier = nullptr;
+    SaveHandler m_save;
+    int m_lastSignal = 0;
+};
