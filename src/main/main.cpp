@@ -144,9 +144,9 @@ int Main(int argc, char **argv)
     boxes.SetParentWidget(&view);
     QObject::connect(&form, &Form::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
 
-    // The end of the session, or a signal to end. A signal may arrive inside
-    // a box or dialog: the form ends at once without asking, and every loop,
-    // the box's too, is left.
+    // The end of the session, or a signal to end. A signal or the session
+    // manager's order to leave may arrive inside a box or dialog: the form
+    // ends at once without asking, and every loop, the box's too, is left.
     SessionEndWatch sessionEnd;
     QObject::connect(&sessionEnd, &SessionEndWatch::endNow, &form, [&form] {
         form.EndSession(false);

@@ -1,5 +1,6 @@
 #include "session_end_watch.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -45,9 +46,18 @@ SessionEndWatch::SessionEndWatch(QObject *parent) : QObject(parent)
         for (const int number : kSignals)
             ::sigaction(number, &action, nullptr);
     }
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &SessionEndWatch::CommitData,
                 Qt::DirectConnection);
+        app->installEventFilter(this);
+    }
+}
+
+bool SessionEndWatch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance())
+        Q_EMIT endNow();
+    return QObject::eventFilter(watched, event);
 }
 
 SessionEndWatch::~SessionEndWatch()

@@ -8,7 +8,10 @@
 //   process at once should the orderly end hang.
 // - the X session manager's request to save (Qt's commitDataRequest): the
 //   handler set by SetSaveHandler runs with whether boxes may be shown, and
-//   its false (the user kept the program) cancels the logout.
+//   its false (the user kept the program) cancels the logout. The manager's
+//   order to leave (Qt turns it into a Quit event for the application) is
+//   reported as endNow() too, before Qt closes the windows: a manager may
+//   send it without asking to save first.
 //
 // One instance at a time, on the main thread; the signal actions are put
 // back when it is destroyed.
@@ -38,8 +41,12 @@ public:
     int LastSignal() const { return m_lastSignal; }
 
 Q_SIGNALS:
-    // A termination signal arrived; emitted once per signal, from the loop.
+    // A termination signal arrived (once per signal, from the loop), or the
+    // application is about to quit.
     void endNow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ReadSignal();

@@ -7,13 +7,14 @@ accessibility bus, private XDG folders) and these variables:
     E2E_WORK         scratch folder, removed after the run
     E2E_ARTEFACTS    where screenshots and logs of failed tests go
     E2E_RESULT_FILE  the tally run.sh reports
-    E2E_BUILD_DIR    the build folder, which holds the helper drag_source
+    E2E_BUILD_DIR    the build folder, which holds the helpers drag_source and
+                     session_manager
 
 Modules: `program` (start, find the window, stop and reap), `atspi` (read the
 accessible tree; run actions), `xinput` (mouse and keys through xdotool),
 `widgets` (list box, menu bar, message box, file dialog), `dragdrop` (real
 drags from the helper drag_source), `files` (playlists and music files for
-the tests), `waiting` (every wait has a deadline), `names` (captions compared
+the tests), `session` (an X session manager of the tests' own), `waiting` (every wait has a deadline), `names` (captions compared
 without "&" and key hints), `case` (the TestCase base class), `runner`
 (unittest with the tally).
 """
