@@ -26,6 +26,7 @@ CANTORIX_TEST_PACKAGES=(
   trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin appstream
   clang libclang-rt-dev
   python3-gi gir1.2-totemplparser-1.0
+  libsm-dev libice-dev
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only
