@@ -16,6 +16,7 @@
 #include "main_window_view.h"
 #include "mci_cdio.h"
 #include "media_player_gst.h"
+#include "menu_binder.h"
 #include "message_boxes_qt.h"
 #include "mixer_pulse.h"
 #include "mpris_service.h"
@@ -27,6 +28,9 @@
 #include "tray_backend_qt.h"
 
 #include <QApplication>
+#include <QMenu>
+
+#include <memory>
 
 #include <utility>
 
@@ -115,6 +119,9 @@ int Main(int argc, char **argv)
     MediaPlayerGst player;
     SystemClock clock;
     SystemRandom random;
+    // The tray menu a StatusNotifierItem host shows by itself; made once the
+    // form is, and declared first so the icon that exports it goes before it.
+    std::unique_ptr<QMenu> trayHostMenu;
     TrayBackendQt tray([](const QString &) { return ToolbarIcons::WindowIcon(); });
     HotKeySourceX11 hotKeys;
     ShellXdgOpen shell;
@@ -137,6 +144,8 @@ int Main(int argc, char **argv)
     services.ShellService = &shell;
 
     frmMain form(services);
+    trayHostMenu.reset(MenuBinder::BuildMenu(form.TrayMenu, nullptr));
+    tray.SetHostMenu(trayHostMenu.get());
     LinkForwarder forwarder(form);
     channel.Listen(&forwarder);
     MainWindowView view(form);

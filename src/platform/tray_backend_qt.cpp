@@ -1,5 +1,9 @@
 #include "tray_backend_qt.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -25,6 +29,24 @@ void ReportNoHost()
     std::fputs("cantorix: no notification area; the window stays in view while playing\n", stderr);
     std::fflush(stderr);
 }
+// What Qt asks before it makes a StatusNotifierItem instead of an X11 tray
+// icon: a watcher on the session bus that has a host registered. A watcher
+// that does not answer at once counts as none.
+bool NotifierHostPresent()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    ask << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(ask, QDBus::Block, 500);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
 } // namespace
 
 TrayBackendQt::TrayBackendQt(std::function<QIcon(const QString &)> iconFor, QObject *parent)
@@ -43,7 +65,9 @@ TrayBackendQt::~TrayBackendQt() = default;
 
 bool TrayBackendQt::Available() const
 {
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    // An item lives only as long as its watcher, whatever X11 tray there is.
+    const bool available = (m_icon && m_notifierItem) ? NotifierHostPresent()
+                                                      : QSystemTrayIcon::isSystemTrayAvailable();
     if (!available)
         ReportNoHost();
     return available;
@@ -66,15 +90,25 @@ bool TrayBackendQt::Shell_NotifyIcon(uint32_t message, const NotifyIconData &dat
         if (IconShown())
             return false;
         if (!m_icon) {
+            m_notifierItem = NotifierHostPresent();
             m_icon = std::make_unique<QSystemTrayIcon>();
+            // Before the first show: the item tells its host about its menu
+            // when it registers.
+            if (m_notifierItem && m_hostMenu)
+                m_icon->setContextMenu(m_hostMenu);
             connect(m_icon.get(), &QSystemTrayIcon::activated, this,
                     [this](QSystemTrayIcon::ActivationReason reason) {
                         switch (reason) {
                         case QSystemTrayIcon::Context:
-                            Deliver({516, 517});
+                            // The host shows the exported menu itself.
+                            if (!(m_notifierItem && m_hostMenu))
+                                Deliver({516, 517});
                             break;
                         case QSystemTrayIcon::Trigger:
-                            Deliver({513, 514});
+                            if (m_notifierItem)
+                                Deliver({515});
+                            else
+                                Deliver({513, 514});
                             break;
                         case QSystemTrayIcon::DoubleClick:
                             Deliver({515});

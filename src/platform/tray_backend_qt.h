@@ -9,6 +9,12 @@
 // finished, so a listener may run a pop-up menu's loop. Trays here send no
 // mouse-move.
 //
+// A StatusNotifierItem host sends no double click and shows the menu
+// itself: its Activate (a left click there) is delivered as the double
+// click 515, and the host menu (SetHostMenu) is exported to it through
+// dbusmenu, so its right click delivers nothing. Which kind of tray an icon
+// lives in is settled when the icon is made, as Qt settles it.
+//
 // While the icon is shown the backend follows the tray (TrayHostWatch: no
 // polling) and tells the listener when it goes or comes; nothing runs while
 // no icon is shown. Main thread only.
@@ -22,6 +28,7 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QSystemTrayIcon;
 
 class TrayBackendQt : public QObject, public TrayBackend
@@ -41,6 +48,11 @@ public:
     // The tip the desktop shows now; empty without an icon.
     QString ShownTip() const;
     bool IconShown() const;
+    // The menu a StatusNotifierItem host shows at the icon; not owned, must
+    // outlive the backend. Set before the first icon is shown.
+    void SetHostMenu(QMenu *menu) { m_hostMenu = menu; }
+    // The icon lives in a StatusNotifierItem host.
+    bool InNotifierHost() const { return m_notifierItem; }
 
 private:
     void Apply(const NotifyIconData &data);
@@ -54,4 +66,6 @@ private:
     uint32_t m_id = 0;
     TrayHostWatch m_hostWatch;
     bool m_hostSeen = false;
+    QMenu *m_hostMenu = nullptr;
+    bool m_notifierItem = false;
 };

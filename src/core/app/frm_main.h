@@ -251,6 +251,9 @@ public:
     void cSysTray1_MouseMove(int Id);
     void cSysTray1_MouseDown(int Button, int Id);
     void cSysTray1_MouseDblClick(int Button, int Id);
+    // The tray menu opens: the pop-up at the pointer, or the copy a
+    // notification host shows by itself. Seek Previous/Next follow the run.
+    void TrayMenu_Click();
     // The hot-key hook: watches from the form's creation to its unloading.
     std::unique_ptr<WinHook> WinHook1;
     // A hot key reported by WinHook1: its virtual-key code (desktop/hot_keys.cpp).

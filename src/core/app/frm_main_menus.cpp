@@ -153,6 +153,7 @@ void frmMain::BuildTrayMenu()
 {
     TrayMenu = NewItem(nullptr, S("TrayMenu"), S("TrayMenu"));
     TrayMenu->SetVisible(false);
+    TrayMenu->SetHandler([this] { TrayMenu_Click(); });
     DelTrayIconMenu = NewItem(TrayMenu, S("DelTrayIconMenu"), S("DeleteTrayIcon"));
     DelTrayIconMenu->SetVisible(false);
     ExitTray = NewItem(TrayMenu, S("ExitTray"), S("Exit"));

@@ -96,9 +96,14 @@ void frmMain::cSysTray1_MouseDown(int Button, int /*Id*/)
 {
     if (Button != 2)
         return;
+    TrayMenu_Click();
+    Q_EMIT popupMenuRequested(TrayMenu);
+}
+
+void frmMain::TrayMenu_Click()
+{
     NextTray->SetEnabled(IsPlaying);
     PrevTray->SetEnabled(IsPlaying);
-    Q_EMIT popupMenuRequested(TrayMenu);
 }
 
 void frmMain::cSysTray1_MouseDblClick(int Button, int /*Id*/)
