@@ -14,9 +14,10 @@ Modules: `program` (start, find the window, stop and reap), `atspi` (read the
 accessible tree; run actions), `xinput` (mouse and keys through xdotool),
 `widgets` (list box, menu bar, message box, file dialog), `dragdrop` (real
 drags from the helper drag_source), `files` (playlists and music files for
-the tests), `session` (an X session manager of the tests' own), `waiting` (every wait has a deadline), `names` (captions compared
-without "&" and key hints), `case` (the TestCase base class), `runner`
-(unittest with the tally).
+the tests), `session` (an X session manager of the tests' own), `notifier`
+(a StatusNotifierItem watcher and host of the tests' own), `waiting` (every
+wait has a deadline), `names` (captions compared without "&" and key hints),
+`case` (the TestCase base class), `runner` (unittest with the tally).
 """
 
 from .case import E2ETestCase
