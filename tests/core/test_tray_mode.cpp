@@ -189,6 +189,9 @@ TEST_F(TrayMode, EachHotKeyReachesTheHandlerOfItsMenuItem)
         QObject::connect(item, &MenuItem::clicked, form.get(),
                          [&clicked, item] { clicked << item->Name(); });
     for (const auto &c : cases) {
+        // Pause applies only to an item that plays; idle, the key does nothing.
+        if (c.code == 32)
+            PlayTwoSongs();
         clicked.clear();
         boxes.Clear();
         form->WinHook1_HotKey(c.code);

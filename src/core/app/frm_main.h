@@ -268,9 +268,6 @@ public:
     // selection gets "the selected file only" without a box. Nothing while a
     // run is active or when there is no such entry.
     void PlayEntryAlone(int Index);
-    // Clicks Item with no box shown: each is answered as if no box service
-    // existed. For a command from another program that cannot apply now.
-    void ClickWithoutBoxes(MenuItem *Item);
 
 Q_SIGNALS:
     // Asks the view to show a pop-up menu at the mouse pointer; returns when
@@ -325,6 +322,16 @@ private:
     void WriteBackgroundImageAtExit();
     void KeepUnsavedListForRecovery();
 
+    // Save's dialog and writing (playlist/playlist_files.cpp); the question
+    // at Exit keeps the window when the writing failed.
+    enum class SaveOutcome
+    {
+        Saved,
+        Cancelled, // the dialog chose no file
+        Failed,    // the file could not be written; the user was told
+    };
+    SaveOutcome SaveList();
+
 public:
     // The settings store in section "Settings"; without a store a read gives
     // the default and a write does nothing.
@@ -351,14 +358,24 @@ private:
     std::unique_ptr<clsCommonDialog> m_playlistDialog;
     std::unique_ptr<clsCommonDialog> m_backgroundDialog;
     bool m_unloading = false;
-    // The last Save chose a file and could not write it.
-    bool m_saveFailed = false;
     bool m_runStoppedByClosing = false;
     // The session ended without asking (EndSession): boxes and settings are off.
     bool m_sessionEnded = false;
     std::unique_ptr<PlayerEvents> m_playerEvents;
 
     // The sequencer's own steps (playback/sequencer.cpp).
+    // Which entries a run plays when some are selected; with none selected
+    // it plays the whole list whatever is chosen.
+    enum class RunSelection
+    {
+        Ask,
+        SelectedOnly,
+        WholeList,
+    };
+    // The start half of Play: a run over the list or its selection.
+    void StartRun(RunSelection selection);
+    // Play's question about a selection of selectedCount entries.
+    RunSelection AskRunSelection(int selectedCount);
     int RandomPosition() const;
     int SeekPosition(int step) const;
     void Seek(int step);

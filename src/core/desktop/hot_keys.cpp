@@ -60,10 +60,10 @@ void WinHook::HotKey(int virtualKeyCode)
 void frmMain::WinHook1_HotKey(int KeyCode)
 {
     // Each key ends in the handler its menu item uses; the commands cope
-    // with the play state and the window's visibility themselves. Pause
-    // answers a system-modal box when no item plays (no run, or the pause
-    // before an item), which a key pressed in another program must not
-    // throw up: there the press does nothing.
+    // with the play state and the window's visibility themselves, except
+    // Pause: when no item plays or is paused (no run, or the pause before an
+    // item) it answers with a system-modal box, which a key pressed in
+    // another program must not throw up, so the press does nothing then.
     try {
         switch (KeyCode) {
         case VK_F1:
@@ -75,8 +75,6 @@ void frmMain::WinHook1_HotKey(int KeyCode)
         case VK_SPACE:
             if (IsPlaying)
                 PauseMenu->Click();
-            else
-                ClickWithoutBoxes(PauseMenu);
             break;
         case VK_M:
             MuteMenu->Click();

@@ -108,6 +108,29 @@ void frmMain::PlayMenu_Click()
         return;
     }
 
+    StartRun(RunSelection::Ask);
+}
+
+frmMain::RunSelection frmMain::AskRunSelection(int selectedCount)
+{
+    const QString question =
+        selectedCount == 1
+            ? QStringLiteral(
+                  "A file is currently selected in your list.  Would you like to play the "
+                  "selected file only or the entire list?\r\n\r\nClick \"Yes\" to play only "
+                  "the selected file;  otherwise click \"No\" to play the entire list.\r\n\r\n")
+            : QString::number(selectedCount) +
+                  QStringLiteral(
+                      " files are currently selected in your list.  Would you like to play "
+                      "the selections only or the entire list?\r\n\r\nClick \"Yes\" to play "
+                      "only the selected files;  otherwise click \"No\" to play the entire "
+                      "list.");
+    const MsgResult answer = MsgBox(question, MsgIcon::Information, MsgButtons::YesNo, 0, true);
+    return answer == MsgResult::Yes ? RunSelection::SelectedOnly : RunSelection::WholeList;
+}
+
+void frmMain::StartRun(RunSelection selection)
+{
     if (List2->ListCount() == 0) {
         MsgBox(QStringLiteral(
                    "Your playlist is currently empty.  \r\n\r\nSelect the files you wish to "
@@ -130,31 +153,13 @@ void frmMain::PlayMenu_Click()
         selected << List2->List(index);
     const int c = static_cast<int>(selected.size());
     PlayQueue = List2->Items();
-    if (c == 1) {
-        const MsgResult answer =
-            MsgBox(QStringLiteral(
-                       "A file is currently selected in your list.  Would you like to play the "
-                       "selected file only or the entire list?\r\n\r\nClick \"Yes\" to play only "
-                       "the selected file;  otherwise click \"No\" to play the entire "
-                       "list.\r\n\r\n"),
-                   MsgIcon::Information, MsgButtons::YesNo, 0, true);
-        if (answer == MsgResult::Yes && run == m_runNumber)
-            PlayQueue = selected;
-    } else if (c > 1) {
-        const MsgResult answer =
-            MsgBox(QString::number(c) +
-                       QStringLiteral(
-                           " files are currently selected in your list.  Would you like to play "
-                           "the selections only or the entire list?\r\n\r\nClick \"Yes\" to play "
-                           "only the selected files;  otherwise click \"No\" to play the entire "
-                           "list."),
-                   MsgIcon::Information, MsgButtons::YesNo, 0, true);
-        if (answer == MsgResult::Yes && run == m_runNumber)
-            PlayQueue = selected;
-    }
+    if (c > 0 && selection == RunSelection::Ask)
+        selection = AskRunSelection(c);
     // Stopped, restarted or closed while the question was open.
     if (run != m_runNumber)
         return;
+    if (c > 0 && selection == RunSelection::SelectedOnly)
+        PlayQueue = selected;
 
     IsPlaying = true;
     QueueIndex = mnuRandomPlay->Checked() ? RandomPosition() : 0;
@@ -292,7 +297,7 @@ void frmMain::PlayCurrentItem()
             ++triedCount;
         }
         const int next = NextUntried(tried);
-        if (PlayQueue.isEmpty() || triedCount >= PlayQueue.size() || next < 0) {
+        if (triedCount >= PlayQueue.size() || next < 0) {
             if (PlayMenu->Caption() != QLatin1String("&Play"))
                 PlayMenu_Click();
             return;

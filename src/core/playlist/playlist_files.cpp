@@ -56,7 +56,11 @@ clsCommonDialog &frmMain::PlaylistDialog()
 
 void frmMain::SaveMenu_Click()
 {
-    m_saveFailed = false;
+    SaveList();
+}
+
+frmMain::SaveOutcome frmMain::SaveList()
+{
     clsCommonDialog &dialog = PlaylistDialog();
     dialog.FileName.clear();
     dialog.DialogTitle = QStringLiteral("Save Current Playlist...");
@@ -65,7 +69,7 @@ void frmMain::SaveMenu_Click()
     dialog.Flags = 4;
     dialog.ShowSave();
     if (dialog.FileName.isEmpty())
-        return;
+        return SaveOutcome::Cancelled;
 
     const QString path = dialog.FileName;
     if (const auto reason = WritePlaylist(path, *List2)) {
@@ -74,13 +78,13 @@ void frmMain::SaveMenu_Click()
         MsgBox(QStringLiteral("The playlist could not be saved to '") + path +
                    QStringLiteral("': ") + *reason,
                MsgIcon::Warning);
-        m_saveFailed = true;
-        return;
+        return SaveOutcome::Failed;
     }
     IsSaved = true;
     if (mMRU)
         mMRU->SetMRUList(path, CListBox::FileLengthTag(path));
     WriteSetting(AppTitle(), kLastList, path);
+    return SaveOutcome::Saved;
 }
 
 void frmMain::AskToSaveBeforeContinuing()
@@ -193,11 +197,10 @@ void frmMain::AskToSaveAtExit(bool &cancel)
         MsgIcon::Question, MsgButtons::YesNoCancel, 0, true);
     switch (answer) {
     case MsgResult::Yes:
-        SaveMenu->Click();
         // A save that failed keeps the window, so the user can save
         // elsewhere rather than lose the edits. (A cancelled dialog is the
         // user's choice, and the program ends.)
-        if (m_saveFailed) {
+        if (SaveList() == SaveOutcome::Failed) {
             cancel = true;
             return;
         }
