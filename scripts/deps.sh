@@ -27,6 +27,7 @@ CANTORIX_TEST_PACKAGES=(
   clang libclang-rt-dev
   python3-gi gir1.2-totemplparser-1.0
   libsm-dev libice-dev
+  sway wtype grim libwayland-dev passwd
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only
