@@ -151,6 +151,7 @@ int Main(int argc, char **argv)
     MainWindowView view(form);
     FormViewFactory formViews(&view);
     boxes.SetParentWidget(&view);
+    dialogs.SetOwnerWindow(&view);
     QObject::connect(&form, &Form::unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
 
     // The end of the session, or a signal to end. A signal or the session

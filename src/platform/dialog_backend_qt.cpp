@@ -24,6 +24,7 @@ namespace {
 class CheckedFileDialog : public QFileDialog
 {
 public:
+    using QFileDialog::QFileDialog;
     bool pathMustExist = false;
 
 protected:
@@ -161,7 +162,7 @@ QColor SystemColor(int index)
 
 std::optional<QStringList> DialogBackendQt::ChooseFilesToOpen(const FileDialogRequest &request)
 {
-    CheckedFileDialog dialog;
+    CheckedFileDialog dialog(Owner());
     SetUp(dialog, request, QFileDialog::AcceptOpen);
     dialog.setFileMode(request.MultiSelect     ? QFileDialog::ExistingFiles
                        : request.FileMustExist ? QFileDialog::ExistingFile
@@ -178,7 +179,7 @@ std::optional<QStringList> DialogBackendQt::ChooseFilesToOpen(const FileDialogRe
 
 std::optional<QString> DialogBackendQt::ChooseFileToSave(const FileDialogRequest &request)
 {
-    CheckedFileDialog dialog;
+    CheckedFileDialog dialog(Owner());
     SetUp(dialog, request, QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
@@ -198,7 +199,7 @@ std::optional<RgbColor> DialogBackendQt::ChooseColor(const ColorDialogRequest &r
     for (int i = 0; i < slots; ++i)
         QColorDialog::setCustomColor(i, ToQColor(request.CustomColors[size_t(i)]));
 
-    QColorDialog dialog;
+    QColorDialog dialog(Owner());
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCurrentColor(request.InitialSystemColor >= 0 ? SystemColor(request.InitialSystemColor)
@@ -221,7 +222,7 @@ std::optional<FontChoice> DialogBackendQt::ChooseFont(const FontChoice &initial)
     font.setUnderline(initial.Underline);
     font.setStrikeOut(initial.StrikeOut);
 
-    QFontDialog dialog;
+    QFontDialog dialog(Owner());
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCurrentFont(font);
@@ -255,7 +256,7 @@ std::optional<PrintChoice> DialogBackendQt::ChoosePrinter(const PrintDialogReque
         printer.setResolution(m_printer.resolution);
     printer.setCopyCount(qMax(1, request.Copies));
 
-    QPrintDialog dialog(&printer);
+    QPrintDialog dialog(&printer, Owner());
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, request.PageRangeEnabled);
     if (request.MaxPage > 0 && request.MinPage <= request.MaxPage)

@@ -4,8 +4,10 @@
 //
 // The desktop's native dialogs are never used, so the dialogs behave the same
 // on every desktop and under Xvfb or the offscreen platform. Every dialog is
-// application-modal without an owner window and runs a nested event loop
-// until the user closes it. Main thread only.
+// application-modal and runs a nested event loop until the user closes it.
+// It belongs to the owner window while that is shown (a Wayland compositor
+// then floats it over the window instead of tiling it beside), and to no
+// window while the owner hides in the tray. Main thread only.
 //
 // File types list their patterns the way the callers write them, with one
 // exception: "*.*" lists every file, as it does on Windows, not only names
@@ -17,11 +19,16 @@
 
 #include "services/dialog_backend.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class DialogBackendQt : public DialogBackend
 {
 public:
+    // The window the dialogs belong to; not owned, may be null.
+    void SetOwnerWindow(QWidget *owner) { m_owner = owner; }
+
     std::optional<QStringList> ChooseFilesToOpen(const FileDialogRequest &request) override;
     std::optional<QString> ChooseFileToSave(const FileDialogRequest &request) override;
     std::optional<RgbColor> ChooseColor(const ColorDialogRequest &request) override;
@@ -29,6 +36,9 @@ public:
     std::optional<PrintChoice> ChoosePrinter(const PrintDialogRequest &request) override;
 
 private:
+    QWidget *Owner() const { return m_owner && m_owner->isVisible() ? m_owner.data() : nullptr; }
+
+    QPointer<QWidget> m_owner;
     // The printer the next print dialog starts from; print dialogs that keep
     // their choice (KeepAsCurrentPrinter) change it. Empty name: the system's
     // default printer.

@@ -74,8 +74,9 @@ class NativeWaylandTests(WaylandTestCase):
         dialog = program.wait_file_dialog(LOAD_TITLE)
         self.assertEventually(lambda: "active" in dialog.node.states, True,
                               f"{LOAD_TITLE!r} to have the focus")
-        self.assertEqual(len(sway.windows(pid=program.pid, title=LOAD_TITLE)), 1,
-                         "the dialog's own window in sway's tree")
+        # Owned by the main window, so sway floats it over the window.
+        self.assertEqual([w.floating for w in sway.windows(pid=program.pid, title=LOAD_TITLE)],
+                         [True], "the dialog's own window in sway's tree, floating")
         keyboard.key("Escape")
         self.assertEventually(lambda: dialog.is_open, False, f"{LOAD_TITLE!r} after Escape")
         self.assertEventually(lambda: [w.title for w in sway.windows(pid=program.pid)],

@@ -40,6 +40,7 @@ class Window:
     height: int
     focused: bool
     visible: bool
+    floating: bool  # over the tiles rather than one of them
 
     def center(self):
         return self.x + self.width // 2, self.y + self.height // 2
@@ -60,7 +61,8 @@ def windows(pid=None, title=None):
                         title=node.get("name") or "", shell=node.get("shell") or "",
                         x=rect["x"] + inner["x"], y=rect["y"] + inner["y"],
                         width=inner["width"], height=inner["height"],
-                        focused=bool(node.get("focused")), visible=bool(node.get("visible")))
+                        focused=bool(node.get("focused")), visible=bool(node.get("visible")),
+                        floating=node.get("type") == "floating_con")
         if (pid is None or window.pid == pid) and (title is None or window.title == title):
             found.append(window)
     return found
