@@ -33,10 +33,14 @@ IDLE_SECONDS = 10.0
 PLAY_SKIP = 2.0        # start-up left out of the playing figure
 PLAY_SECONDS = 10.0
 ENTRIES_POLL = 0.02
+AFTER_RUN_SETTLE = 15.0  # s from the end of a run (or a restore) to the idle count
+RUN_LIMIT = 90.0         # s for the short run to end
+STATUS_POLL = 0.25
 
 MPRIS_NAME = "org.mpris.MediaPlayer2.cantorix"
 MPRIS_PATH = "/org/mpris/MediaPlayer2"
 MPRIS_PLAYER = "org.mpris.MediaPlayer2.Player"
+MPRIS_ROOT = "org.mpris.MediaPlayer2"
 
 
 class Bench:
@@ -55,6 +59,7 @@ class Bench:
         self.log_count = 0
         self.templates = {}  # player name -> the profile an earlier start left
         self.failures = []   # measurements that failed once and were repeated
+        self.after_run_wakers = {}  # (player, where) -> {what woke: count over all runs}
 
     # --- bookkeeping ------------------------------------------------------
     def record(self, column, figures):
@@ -223,18 +228,8 @@ class Bench:
         return procfs.usage_between(before, after).cpu_ms * 10.0 / (t_after - t_before)
 
     def play_run_cantorix(self):
-        from gi.repository import Gio, GLib
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-        def status():
-            try:
-                reply = bus.call_sync(MPRIS_NAME, MPRIS_PATH, "org.freedesktop.DBus.Properties",
-                                      "Get", GLib.Variant("(ss)", (MPRIS_PLAYER, "PlaybackStatus")),
-                                      GLib.VariantType("(v)"), Gio.DBusCallFlags.NONE, 2000, None)
-                return reply.unpack()[0]
-            except GLib.Error:
-                return None
-
+        mpris = Mpris()
+        status = mpris.status
         profile = Profile(self.work)
         self.cantorix.prepare(profile, self.files.song_ply)
         run = self.start(self.cantorix, profile, {"CANTORIX_AUDIO_SINK": "pulsesink"})
@@ -246,8 +241,7 @@ class Bench:
                 if time.monotonic() > deadline:
                     raise BenchError("Cantorix did not come up on MPRIS")
             asked_at = time.monotonic()
-            bus.call_sync(MPRIS_NAME, MPRIS_PATH, MPRIS_PLAYER, "Play", None, None,
-                          Gio.DBusCallFlags.NONE, 5000, None)
+            mpris.call(MPRIS_PLAYER, "Play")
             while status() != "Playing":
                 if time.monotonic() - asked_at > PLAY_SKIP:
                     raise BenchError("Cantorix did not start playing")
@@ -285,6 +279,79 @@ class Bench:
             raise BenchError("gst-launch-1.0 played, but not to the sound server")
         return {"play_cpu": playing_ms}
 
+    def idle_after_run(self, run, player, where):
+        """Waits AFTER_RUN_SETTLE, then counts over IDLE_SECONDS: CPU ms and
+        the wake-ups of the threads alive throughout, both per 10 s, and the
+        threads that started or ended meanwhile."""
+        time.sleep(AFTER_RUN_SETTLE)
+        run.check_running()
+        before, t_before = procfs.read_counters(run.pid), time.monotonic()
+        time.sleep(IDLE_SECONDS)
+        after, t_after = procfs.read_counters(run.pid), time.monotonic()
+        run.check_running()
+        usage = procfs.usage_between(before, after)
+        scale = 10.0 / (t_after - t_before)
+        wakers = self.after_run_wakers.setdefault((player.name, where), {})
+        for name, count in usage.kept_switches.items():
+            wakers[name] = wakers.get(name, 0) + count
+        for what, names in (("started", usage.started), ("ended", usage.ended)):
+            for name in names:
+                key = f"{name} ({what})"
+                wakers[key] = wakers.get(key, 0) + 1
+        return {f"idle_cpu_after_{where}": usage.cpu_ms * scale,
+                f"idle_switches_after_{where}": usage.kept_total() * scale,
+                f"idle_threads_after_{where}": len(usage.started) + len(usage.ended)}
+
+    def after_run_cantorix(self):
+        """Ctrl+P plays the short list to its end and sends the window to the
+        tray; idling there, then with the window shown again (Restore, as
+        the tray menu's, through the media controls)."""
+        mpris = Mpris()
+        profile = Profile(self.work)
+        self.cantorix.prepare(profile, self.files.run_ply)
+        run = self.start(self.cantorix, profile)
+        try:
+            self.wait_settled(run)
+            windows = visible_windows(run.pid)
+            if len(windows) != 1:
+                raise BenchError(f"Cantorix showed {len(windows)} windows before the run, not 1")
+            window = windows[0]
+            xdotool("windowactivate", "--sync", window)
+            xdotool("key", "--clearmodifiers", "ctrl+p")
+            wait_for(run, lambda: mpris.status() == "Playing", 5,
+                     "Cantorix did not start on Ctrl+P")
+            wait_for(run, lambda: mpris.status() == "Stopped", RUN_LIMIT, "the run did not end")
+            shown = visible_windows(run.pid)
+            if window in shown or not shown:
+                raise BenchError("the run did not send Cantorix's window to the tray")
+            figures = self.idle_after_run(run, self.cantorix, "tray")
+            mpris.call(MPRIS_ROOT, "Raise")
+            wait_for(run, lambda: window in visible_windows(run.pid), 5,
+                     "Restore did not show Cantorix's window")
+            figures.update(self.idle_after_run(run, self.cantorix, "window"))
+        finally:
+            run.stop()
+            profile.remove()
+        return figures
+
+    def after_run_audacious(self):
+        """The same run in Audacious's window (it shows no tray icon unless
+        its plugin is turned on)."""
+        profile = Profile(self.work)
+        self.audacious.prepare(profile, self.files.run_m3u)
+        run = self.start(self.audacious, profile)
+        try:
+            self.wait_settled(run)
+            audtool("--playback-play")
+            wait_for(run, lambda: audtool("--playback-status") == "playing", 10,
+                     "Audacious did not start playing")
+            wait_for(run, lambda: audtool("--playback-status") == "stopped", RUN_LIMIT,
+                     "Audacious's run did not end")
+            return self.idle_after_run(run, self.audacious, "window")
+        finally:
+            run.stop()
+            profile.remove()
+
     def retried(self, measure):
         """Runs a measurement, and once more when it fails (a player can
         crash); failures are listed under the table."""
@@ -321,7 +388,63 @@ class Bench:
                      ("gst-launch", self.play_run_gst)]
             for column, play in plays if n % 2 == 0 else plays[::-1]:
                 self.record(column, self.retried(play))
+            afters = {self.cantorix: self.after_run_cantorix,
+                      self.audacious: self.after_run_audacious}
+            for player in order:
+                self.record(player.name, self.retried(afters[player]))
         return time.monotonic() - began
+
+
+class Mpris:
+    """Cantorix's media controls on the session bus."""
+
+    def __init__(self):
+        from gi.repository import Gio, GLib
+        self.gio, self.glib = Gio, GLib
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def status(self):
+        """PlaybackStatus, or None while the controls cannot be reached."""
+        try:
+            reply = self.bus.call_sync(
+                MPRIS_NAME, MPRIS_PATH, "org.freedesktop.DBus.Properties", "Get",
+                self.glib.Variant("(ss)", (MPRIS_PLAYER, "PlaybackStatus")),
+                self.glib.VariantType("(v)"), self.gio.DBusCallFlags.NONE, 2000, None)
+            return reply.unpack()[0]
+        except self.glib.Error:
+            return None
+
+    def call(self, interface, method):
+        self.bus.call_sync(MPRIS_NAME, MPRIS_PATH, interface, method, None, None,
+                           self.gio.DBusCallFlags.NONE, 5000, None)
+
+
+def xdotool(*args):
+    done = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                          timeout=10, stdin=subprocess.DEVNULL)
+    return done.stdout
+
+
+def visible_windows(pid):
+    """The process's mapped windows: its main window, or its tray icon."""
+    found = xdotool("search", "--all", "--onlyvisible", "--pid", pid).split()
+    return [int(w) for w in found if w.isdigit()]
+
+
+def audtool(*args):
+    done = subprocess.run(["audtool", *args], capture_output=True, text=True, timeout=10,
+                          stdin=subprocess.DEVNULL)
+    return done.stdout.strip()
+
+
+def wait_for(run, condition, limit, failure):
+    """Polls `condition` every STATUS_POLL until it holds; BenchError after `limit` s."""
+    deadline = time.monotonic() + limit
+    while not condition():
+        run.check_running()
+        if time.monotonic() > deadline:
+            raise BenchError(failure)
+        time.sleep(STATUS_POLL)
 
 
 def window_end(times, start):
@@ -350,7 +473,20 @@ ROWS = [
     ("idle_cpu_list", f"Idle, {LIST}: CPU per 10 s", "ms", 2, ("at most", 1)),
     ("idle_switches_list", f"Idle, {LIST}: context switches per 10 s", "", 0, ("at most", 5)),
     ("play_cpu", "Playing an MP3: CPU per 10 s (vs gst-launch)", "ms", 1, ("ratio", 1.1)),
+    ("idle_cpu_after_tray", "Idle after a run, in the tray: CPU per 10 s", "ms", 2,
+     ("at most", 1)),
+    ("idle_switches_after_tray", "... wake-ups per 10 s", "", 0, ("at most", 0)),
+    ("idle_threads_after_tray", "... threads started or ended in the 10 s", "", 0,
+     ("at most", 0)),
+    ("idle_cpu_after_window", "Idle after a run, window shown: CPU per 10 s", "ms", 2,
+     ("at most", 1)),
+    ("idle_switches_after_window", "... wake-ups per 10 s", "", 0, ("at most", 0)),
+    ("idle_threads_after_window", "... threads started or ended in the 10 s", "", 0,
+     ("at most", 0)),
 ]
+# Figures the other player has no counterpart of: Audacious shows no tray
+# icon unless its plugin is turned on.
+NOT_COMPARED = {"idle_cpu_after_tray", "idle_switches_after_tray", "idle_threads_after_tray"}
 
 
 def spread(values, unit, decimals):
@@ -372,6 +508,7 @@ def table(bench, other_name):
         ours = bench.values.get((figure, "Cantorix"), [])
         theirs_column = "gst-launch" if figure == "play_cpu" else "Audacious"
         theirs = bench.values.get((figure, theirs_column), [])
+        theirs_text = "n/a" if figure in NOT_COMPARED else spread(theirs, unit, decimals)
         ratio = ""
         if ours and theirs and statistics.median(theirs) > 0:
             ratio = f"{statistics.median(ours) / statistics.median(theirs):.2f}"
@@ -390,7 +527,7 @@ def table(bench, other_name):
         loads = bench.loads.get(figure, [])
         load = f"{min(loads):.2f}-{max(loads):.2f}" if loads else ""
         print(f"{label:<48} {spread(ours, unit, decimals):<26} "
-              f"{spread(theirs, unit, decimals):<26} {ratio:>6}  {target_text:<12} {met:<4} "
+              f"{theirs_text:<26} {ratio:>6}  {target_text:<12} {met:<4} "
               f"{load}")
     return missed
 
@@ -448,6 +585,19 @@ def main():
     print("Playing: each player's CPU over 10 s, from 2 s after its stream reached the sound "
           "server (Cantorix pauses 1.5-2.5 s before each item), both to the same PulseAudio "
           "sink (pulsesink); the other column is gst-launch-1.0 playbin3.")
+    print(f"Idle after a run: a list of {players.RUN_FILES} WAV files of "
+          f"{players.RUN_FILE_SECONDS} s played to its end (Cantorix: Ctrl+P, which sends the "
+          f"window to the tray; Audacious: audtool --playback-play), then {AFTER_RUN_SETTLE:.0f} s "
+          f"of rest before {IDLE_SECONDS:.0f} s of counting. Wake-ups: the context switches "
+          "(voluntary and not) of the threads alive at both ends; a thread that started or ended "
+          "counts apart. Cantorix is counted in the tray, then its window is shown again "
+          f"(Restore, through its media controls) and counted {AFTER_RUN_SETTLE:.0f} s later; "
+          "Audacious shows no tray icon unless its plugin is on (n/a).")
+    for (name, where), wakers in sorted(bench.after_run_wakers.items()):
+        if wakers:
+            listed = ", ".join(f"{what} {count}" for what, count in
+                               sorted(wakers.items(), key=lambda item: -item[1]))
+            print(f"What woke {name} after a run ({where}), over all runs: {listed}.")
     notes = [("settled_average_list", "settled by the 3 s average alone, 100,000 entries", "s", 2),
              ("start_list_accessible", "start to a window, 100,000 entries, accessibility on",
               "s", 3)]

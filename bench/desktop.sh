@@ -4,12 +4,13 @@
 #
 #   bench/desktop.sh COMMAND [ARGS...]
 #
-# The desktop: Xvfb on a free display (-displayfd), openbox, a private D-Bus
-# session with the accessibility bus started, and PulseAudio whose default
-# sink writes to a pipe (no sound card needed). HOME and the XDG folders are
-# private too, in a temporary folder; the command finds the sound server's
-# socket in PULSE_SERVER. Everything runs in a process session of its own and
-# is ended by process id at the end. The exit status is the command's.
+# The desktop: Xvfb on a free display (-displayfd), openbox, a notification
+# area (trayer), a private D-Bus session with the accessibility bus started,
+# and PulseAudio whose default sink writes to a pipe (no sound card needed).
+# HOME and the XDG folders are private too, in a temporary folder; the command
+# finds the sound server's socket in PULSE_SERVER. Everything runs in a
+# process session of its own and is ended by process id at the end. The exit
+# status is the command's.
 
 # Some functions run only from traps, which shellcheck cannot follow.
 # shellcheck disable=SC2317
@@ -33,6 +34,14 @@ in_session() {
 
     start_x_desktop "$desk" || return 1
 
+    # A notification area: a run sends Cantorix's window to the tray.
+    trayer --edge top --align right --widthtype request --height 32 --transparent false \
+        --SetDockType true >"$desk/trayer.log" 2>&1 &
+    DESKTOP_PIDS+=($!)
+    if ! wait_for 10 xdotool search --class '^trayer$'; then
+        log "trayer did not start:"; cat "$desk/trayer.log" >&2; return 1
+    fi
+
     start_sound_server "$desk" bench_null || return 1
     export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
     start_accessibility_bus || return 1
@@ -55,7 +64,7 @@ if (($# < 1)); then
     exit 2
 fi
 missing=()
-for tool in Xvfb openbox xprop dbus-run-session dbus-send setsid timeout ps pulseaudio pactl; do
+for tool in Xvfb openbox trayer xdotool xprop dbus-run-session dbus-send setsid timeout ps pulseaudio pactl; do
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if ((${#missing[@]})); then

@@ -20,6 +20,12 @@ from pathlib import Path
 
 # ext4 allows 65,000 links to one file.
 LINKS_PER_FILE = 50_000
+# The run before the idling after a run: with Cantorix's pause of 1.5 to
+# 2.5 s before each item it lasts about 20 s, so that what Qt does once, 30 s
+# after the window was last drawn at the start (QPixmapCache's check, its
+# image threads ending), is over before the counting begins.
+RUN_FILES = 4
+RUN_FILE_SECONDS = 3
 
 
 class BenchError(RuntimeError):
@@ -67,6 +73,21 @@ class Files:
         self.m3u.write_bytes("".join(f"{p}\n" for p in self.paths).encode())
         self.song_ply = self.root / "song.ply"
         self.song_ply.write_bytes(f"{self.song}\r\n".encode())
+
+        # The run that is idled after: a few short WAV files, played to their
+        # end (see RUN_FILES).
+        run_media = self.root / "run"
+        run_media.mkdir()
+        self.run_files = []
+        for i in range(RUN_FILES):
+            path = run_media / f"Run {i + 1}.wav"
+            run_quiet("sox", "-n", "-r", "44100", "-c", "2", "-b", "16", str(path),
+                      "synth", str(RUN_FILE_SECONDS), "sine", str(440 + 110 * i), "vol", "0.5")
+            self.run_files.append(path)
+        self.run_ply = self.root / "run.ply"
+        self.run_ply.write_bytes("".join(f"{p}\r\n" for p in self.run_files).encode())
+        self.run_m3u = self.root / "run.m3u"
+        self.run_m3u.write_bytes("".join(f"{p}\n" for p in self.run_files).encode())
 
 
 class Profile:

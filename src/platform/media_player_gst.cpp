@@ -3,7 +3,6 @@
 #include "start_progress.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -12,15 +11,11 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <mutex>
 
 namespace {
 
-// A start that makes no progress at all for StallLimit is given up; one that
-// keeps moving gets up to StartLimit (see StartProgress).
-constexpr std::chrono::milliseconds StallLimit{5000};
-constexpr std::chrono::milliseconds StartLimit{30000};
+// How often a start waiting for its preroll is asked whether it still moves.
 constexpr gint64 ProgressCheckNs = 250 * GST_MSECOND;
 // GstPlayFlags is private to the playback plugin; 0x2 is its "audio" bit.
 // Leaving video and text off keeps playbin3 from ever opening a video
@@ -37,7 +32,13 @@ bool initGstreamer(QString *reason)
             failure = QStringLiteral("GStreamer could not be started: %1")
                           .arg(err ? QString::fromUtf8(err->message) : QStringLiteral("unknown"));
             g_clear_error(&err);
+            return;
         }
+        // GStreamer runs its streaming threads from GLib's shared pool,
+        // which keeps one idle thread for 15 s after the pipeline stops; it
+        // would wake the idle player once more when it ends. New threads for
+        // the next file cost far less than the pause before it.
+        g_thread_pool_set_max_unused_threads(0);
     });
     if (failure.isEmpty())
         return true;
@@ -289,10 +290,6 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
 {
     GstBus *bus = gst_element_get_bus(m_pipeline);
     StartProgress progress;
-    QElapsedTimer started;
-    QElapsedTimer sinceProgress;
-    started.start();
-    sinceProgress.start();
     bool ready = false;
     for (;;) {
         // The pop sleeps. Tags are kept for the media controls; other
@@ -309,17 +306,15 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
             if (ready || !reason->isEmpty())
                 break;
             progress.markMoved();
-            sinceProgress.restart();
             continue;
         }
-        if (progress.moved())
-            sinceProgress.restart();
-        if (sinceProgress.elapsed() >= StallLimit.count()) {
+        const StartProgress::State state = progress.check();
+        if (state == StartProgress::State::Stalled) {
             *reason = QStringLiteral("The file did not get ready to play: nothing moved for 5 "
                                      "seconds.");
             break;
         }
-        if (started.elapsed() >= StartLimit.count()) {
+        if (state == StartProgress::State::TooLong) {
             *reason = QStringLiteral("The file did not get ready to play within 30 seconds.");
             break;
         }

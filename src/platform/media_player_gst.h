@@ -22,8 +22,9 @@
 // the event queue for that file is dropped when it arrives.
 //
 // Idle cost: after Stop(), an end or an error, the pipeline is in NULL: no
-// GStreamer thread runs and nothing of ours wakes the process. While a file
-// plays, the only threads are GStreamer's own.
+// GStreamer thread runs, none is kept waiting for reuse (they end about half
+// a second later) and nothing of ours wakes the process. While a file plays,
+// the only threads are GStreamer's own.
 //
 // Sink: autoaudiosink, or the bin description in CANTORIX_AUDIO_SINK when
 // that variable is set (read for every file).

@@ -2,11 +2,30 @@
 
 #include <sys/resource.h>
 
-StartProgress::StartProgress() : m_last(now()) {}
+#include <utility>
+
+StartProgress::StartProgress() : StartProgress(&StartProgress::processSample, &Clock::now) {}
+
+StartProgress::StartProgress(std::function<Sample()> sample, std::function<Clock::time_point()> now)
+    : m_sample(std::move(sample)), m_now(std::move(now)), m_last(m_sample()), m_started(m_now()),
+      m_lastProgress(m_started)
+{}
+
+StartProgress::State StartProgress::check()
+{
+    const Clock::time_point now = m_now();
+    if (moved())
+        m_lastProgress = now;
+    if (now - m_lastProgress >= StallLimit)
+        return State::Stalled;
+    if (now - m_started >= StartLimit)
+        return State::TooLong;
+    return State::Waiting;
+}
 
 bool StartProgress::moved()
 {
-    const Sample current = now();
+    const Sample current = m_sample();
     const bool worked = current.cpu - m_last.cpu >= WorkThreshold;
     const bool waitedOnDisk = current.diskWork != m_last.diskWork;
     if (!worked && !waitedOnDisk)
@@ -17,10 +36,11 @@ bool StartProgress::moved()
 
 void StartProgress::markMoved()
 {
-    m_last = now();
+    m_last = m_sample();
+    m_lastProgress = m_now();
 }
 
-StartProgress::Sample StartProgress::now()
+StartProgress::Sample StartProgress::processSample()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -464,6 +465,47 @@ TEST_F(MediaPlayerGstTest, FileAfterFileLeavesNoDescriptorsBehind)
     }
     QTest::qWait(100);
     EXPECT_LE(OpenDescriptors(), before + 1) << "descriptors left by earlier files";
+}
+
+// Threads of this process that are not in `before`, with their names.
+QStringList ThreadsSince(const QStringList &before)
+{
+    QStringList started;
+    const QStringList now =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &id : now) {
+        if (before.contains(id))
+            continue;
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(id));
+        const QString name = comm.open(QIODevice::ReadOnly)
+                                 ? QString::fromUtf8(comm.readAll()).trimmed()
+                                 : QString();
+        started << id + u' ' + name;
+    }
+    return started;
+}
+
+TEST_F(MediaPlayerGstTest, AfterStopNoThreadOfThePlayerStaysBehindAndPlayStillWorks)
+{
+    MEDIA_OR_SKIP(wav, "wav");
+    // Earlier files' threads wait half a second in GStreamer's pool before
+    // they end; a new pipeline would take them over.
+    QTest::qWait(1000);
+    const QStringList before =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(open(wav.path));
+    ASSERT_TRUE(play());
+    ASSERT_FALSE(ThreadsSince(before).isEmpty()) << "no streaming thread to watch";
+    player.Stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ThreadsSince(before).isEmpty(); }, 5000))
+        << ThreadsSince(before).join(QStringLiteral(", ")).toStdString();
+    // GLib would otherwise keep one for 15 s, waiting to be reused.
+    EXPECT_EQ(g_thread_pool_get_num_unused_threads(), 0u);
+
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(waitForReport());
+    settle();
+    EXPECT_EQ(recorder.changes, OneEnd);
 }
 
 TEST_F(MediaPlayerGstTest, ReportsTheLengthAndHowFarTheFileHasPlayed)
