@@ -192,12 +192,10 @@ struct MediaPlayerGst::Bus
     static GstBusSyncReply sync(GstBus *, GstMessage *message, gpointer data)
     {
         auto *self = static_cast<MediaPlayerGst *>(data);
-        if (self->m_holdMessages.load())
-            return GST_BUS_PASS;
-        self->forward(message);
-        // Nobody pops the bus outside the held phases; keeping messages
-        // there would only pile them up. A dropped message is the handler's
-        // to release: each holds its sender, and through it the pipeline.
+        self->m_hold.Take(message);
+        // Nothing is left on the bus itself, where nobody would look. A
+        // dropped message is the handler's to release: each holds its
+        // sender, and through it the pipeline.
         gst_message_unref(message);
         return GST_BUS_DROP;
     }
@@ -266,13 +264,12 @@ bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
 
 bool MediaPlayerGst::preroll(QString *error)
 {
-    m_holdMessages = true;
+    m_hold.Begin();
     const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
     bool ready = change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL;
     QString reason;
     if (change == GST_STATE_CHANGE_ASYNC)
         ready = awaitPreroll(&reason);
-    m_holdMessages = false;
     // An error posted after the preroll (a decoder failing further on while
     // the queues fill) still belongs to this file and must be reported.
     QString firstError;
@@ -288,14 +285,13 @@ bool MediaPlayerGst::preroll(QString *error)
 
 bool MediaPlayerGst::awaitPreroll(QString *reason)
 {
-    GstBus *bus = gst_element_get_bus(m_pipeline);
     StartProgress progress;
     bool ready = false;
     for (;;) {
         // The pop sleeps. Tags are kept for the media controls; other
         // messages (state changes, stream starts) are the pipeline moving on
         // and are not needed afterwards.
-        if (GstMessage *message = gst_bus_timed_pop(bus, ProgressCheckNs)) {
+        if (GstMessage *message = m_hold.Pop(ProgressCheckNs)) {
             const GstMessageType type = GST_MESSAGE_TYPE(message);
             if (type == GST_MESSAGE_ERROR)
                 *reason = errorText(message);
@@ -319,23 +315,19 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
             break;
         }
     }
-    gst_object_unref(bus);
     return ready;
 }
 
 void MediaPlayerGst::takeQueuedMessages(bool forwardThem, QString *firstError)
 {
-    GstBus *bus = gst_element_get_bus(m_pipeline);
-    while (GstMessage *message = gst_bus_pop(bus)) {
+    m_hold.End([&](GstMessage *message) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && firstError->isEmpty())
             *firstError = errorText(message);
         else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG)
             mergeTags(message, &m_tags);
         if (forwardThem)
             forward(message);
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
+    });
 }
 
 bool MediaPlayerGst::Play(QString *error)
@@ -347,9 +339,8 @@ bool MediaPlayerGst::Play(QString *error)
     }
     // Held so that a failure to start can be told with its own reason rather
     // than as a PlaybackFailed later.
-    m_holdMessages = true;
+    m_hold.Begin();
     const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-    m_holdMessages = false;
     m_halted = false;
     const bool started = change != GST_STATE_CHANGE_FAILURE;
     QString firstError;

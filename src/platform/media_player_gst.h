@@ -10,8 +10,8 @@
 // SetFileName() blocks the calling (main) thread until the file has
 // prerolled in PAUSED, an error was posted, nothing has moved for 5 s, or
 // 30 s have passed (see StartProgress: a loaded machine starts slowly but
-// keeps moving); it waits in gst_bus_timed_pop(), so the wait sleeps. Paths that are not
-// regular files are refused before GStreamer sees them.
+// keeps moving); it waits on a condition (BusHold), so the wait sleeps.
+// Paths that are not regular files are refused before GStreamer sees them.
 //
 // Threads: every public call is main-thread only. GStreamer's streaming
 // threads post bus messages; a synchronous bus handler turns EOS and ERROR
@@ -32,6 +32,7 @@
 // MIDI: fluiddec gets a General MIDI soundfont from the standard folders
 // when nothing has configured one (see the .cpp).
 
+#include "bus_hold.h"
 #include "services/media_player.h"
 
 #include <QObject>
@@ -91,7 +92,7 @@ private:
     qint64 m_duration = -1;
     // Read by streaming threads in the bus handler.
     std::atomic<quint64> m_serial{0};
-    // While true, the bus handler leaves messages on the bus for the
-    // main thread to pop (while opening and while starting to play).
-    std::atomic<bool> m_holdMessages{false};
+    // The bus handler's messages: kept for the main thread while it opens
+    // the file and while it starts it playing, forwarded otherwise.
+    BusHold m_hold{[this](GstMessage *message) { forward(message); }};
 };
