@@ -14,7 +14,7 @@
 #include "hot_key_source_x11.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
-#include "mci_cdio.h"
+#include "mci_cdda_gst.h"
 #include "media_player_gst.h"
 #include "menu_binder.h"
 #include "message_boxes_qt.h"
@@ -114,7 +114,9 @@ int Main(int argc, char **argv)
     FileRegistry registry(FileRegistry::DefaultFolder());
     FileTypePublisherXdg publisher;
     DialogBackendQt dialogs;
-    MciCdio cdDrive;
+    // CANTORIX_CD_DEVICE names a drive or a disc image; unset or empty:
+    // libcdio's default drive.
+    MciCddaGst cdDrive(qEnvironmentVariable("CANTORIX_CD_DEVICE"));
     MixerPulse mixer;
     MediaPlayerGst player;
     SystemClock clock;

@@ -1,5 +1,6 @@
 #include "media_player_gst.h"
 
+#include "gst_setup.h"
 #include "start_progress.h"
 
 #include <QDir>
@@ -21,30 +22,6 @@ constexpr gint64 ProgressCheckNs = 250 * GST_MSECOND;
 // Leaving video and text off keeps playbin3 from ever opening a video
 // window or decoding pictures nobody sees.
 constexpr guint PlayFlagAudio = 0x2;
-
-bool initGstreamer(QString *reason)
-{
-    static std::once_flag once;
-    static QString failure;
-    std::call_once(once, [] {
-        GError *err = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &err)) {
-            failure = QStringLiteral("GStreamer could not be started: %1")
-                          .arg(err ? QString::fromUtf8(err->message) : QStringLiteral("unknown"));
-            g_clear_error(&err);
-            return;
-        }
-        // GStreamer runs its streaming threads from GLib's shared pool,
-        // which keeps one idle thread for 15 s after the pipeline stops; it
-        // would wake the idle player once more when it ends. New threads for
-        // the next file cost far less than the pause before it.
-        g_thread_pool_set_max_unused_threads(0);
-    });
-    if (failure.isEmpty())
-        return true;
-    *reason = failure;
-    return false;
-}
 
 // The GError's message, and the last line of the debug text when there is
 // one: GStreamer puts the source location on the first line and the
@@ -160,29 +137,6 @@ void mergeTags(GstMessage *message, MediaTags *into)
     gst_tag_list_unref(tags);
 }
 
-GstElement *makeAudioSink(QString *reason)
-{
-    const QByteArray description = qgetenv("CANTORIX_AUDIO_SINK");
-    if (description.trimmed().isEmpty()) {
-        GstElement *sink = gst_element_factory_make("autoaudiosink", nullptr);
-        if (!sink)
-            *reason = QStringLiteral("GStreamer's autoaudiosink is missing.");
-        return sink;
-    }
-    GError *err = nullptr;
-    GstElement *sink = gst_parse_bin_from_description(description.constData(), TRUE, &err);
-    if (!sink || err) {
-        *reason = QStringLiteral("The audio sink \"%1\" is not valid: %2")
-                      .arg(QString::fromLocal8Bit(description),
-                           err ? QString::fromUtf8(err->message) : QStringLiteral("unknown"));
-        g_clear_error(&err);
-        if (sink)
-            gst_object_unref(sink);
-        return nullptr;
-    }
-    return sink;
-}
-
 } // namespace
 
 struct MediaPlayerGst::Bus
@@ -223,7 +177,7 @@ bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
             *error = reason;
         return false;
     };
-    if (!isRegularFile(path, &reason) || !initGstreamer(&reason))
+    if (!isRegularFile(path, &reason) || !InitGstreamer(&reason))
         return fail();
 
     GError *err = nullptr;
@@ -244,7 +198,7 @@ bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
     g_object_set(m_pipeline, "uri", uri, "flags", PlayFlagAudio, nullptr);
     g_free(uri);
 
-    GstElement *sink = makeAudioSink(&reason);
+    GstElement *sink = MakeAudioSink(&reason);
     if (!sink)
         return fail();
     g_object_set(m_pipeline, "audio-sink", sink, nullptr);
