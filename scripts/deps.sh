@@ -28,6 +28,7 @@ CANTORIX_TEST_PACKAGES=(
   python3-gi gir1.2-totemplparser-1.0
   libsm-dev libice-dev
   sway wtype grim libwayland-dev passwd
+  kwin-wayland xdg-desktop-portal-kde xdg-desktop-portal qtwayland5 python3-dbus
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only

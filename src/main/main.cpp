@@ -11,6 +11,7 @@
 #include "file_registry.h"
 #include "file_type_publisher_xdg.h"
 #include "form_view_factory.h"
+#include "hot_key_source_portal.h"
 #include "hot_key_source_x11.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
@@ -78,6 +79,16 @@ QStringList RequestsFor(const QStringList &files)
     return requests;
 }
 
+// Qt draws on Wayland, or an X server serves a Wayland desktop (Xwayland),
+// where grabs see keys only while one of its own windows has the focus.
+bool IsWaylandSession()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE")
+                   .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 int Main(int argc, char **argv)
@@ -125,7 +136,13 @@ int Main(int argc, char **argv)
     // form is, and declared first so the icon that exports it goes before it.
     std::unique_ptr<QMenu> trayHostMenu;
     TrayBackendQt tray([](const QString &) { return ToolbarIcons::WindowIcon(); });
-    HotKeySourceX11 hotKeys;
+    // Wayland lets no program grab keys: there the desktop portal's global
+    // shortcuts take the X11 grabs' place.
+    std::unique_ptr<HotKeySource> hotKeys;
+    if (IsWaylandSession())
+        hotKeys = std::make_unique<HotKeySourcePortal>();
+    else
+        hotKeys = std::make_unique<HotKeySourceX11>();
     ShellXdgOpen shell;
     PicturesQt pictures;
     FormServices services;
@@ -141,7 +158,7 @@ int Main(int argc, char **argv)
     services.RandomService = &random;
     services.Tray = &tray;
     services.Publisher = &publisher;
-    services.HotKeys = &hotKeys;
+    services.HotKeys = hotKeys.get();
     services.PicturesService = &pictures;
     services.ShellService = &shell;
 
