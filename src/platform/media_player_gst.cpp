@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -179,19 +180,37 @@ bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
     };
     if (!isRegularFile(path, &reason) || !InitGstreamer(&reason))
         return fail();
+    if (openPipeline(path, &reason))
+        return true;
+    if (!m_stalled)
+        return fail();
+    // Seen about once in ten opens of a loaded test machine: a fresh
+    // pipeline sits with no thread doing anything. A second one has opened
+    // every such file so far; a file that stalls twice fails.
+    std::fprintf(stderr, "cantorix: %s did not move while opening; trying once more\n",
+                 qPrintable(QFileInfo(path).fileName()));
+    release();
+    if (openPipeline(path, &reason))
+        return true;
+    return fail();
+}
 
+bool MediaPlayerGst::openPipeline(const QString &path, QString *failure)
+{
+    QString &reason = *failure;
+    m_stalled = false;
     GError *err = nullptr;
     gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &err);
     if (!uri) {
         reason = err ? QString::fromUtf8(err->message) : QStringLiteral("Invalid file name.");
         g_clear_error(&err);
-        return fail();
+        return false;
     }
     m_pipeline = gst_element_factory_make("playbin3", nullptr);
     if (!m_pipeline) {
         g_free(uri);
         reason = QStringLiteral("GStreamer's playbin3 is missing.");
-        return fail();
+        return false;
     }
     gst_object_ref_sink(m_pipeline);
     m_halted = false;
@@ -200,7 +219,7 @@ bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
 
     GstElement *sink = MakeAudioSink(&reason);
     if (!sink)
-        return fail();
+        return false;
     g_object_set(m_pipeline, "audio-sink", sink, nullptr);
     g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
 
@@ -209,7 +228,7 @@ bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
     gst_object_unref(bus);
 
     if (!preroll(&reason))
-        return fail();
+        return false;
     gint64 duration = -1;
     if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
         m_duration = duration / GST_USECOND;
@@ -260,6 +279,10 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
         }
         const StartProgress::State state = progress.check();
         if (state == StartProgress::State::Stalled) {
+            m_stalled = true;
+            // With GST_DEBUG_DUMP_DOT_DIR set, the stuck pipeline as a graph.
+            GST_DEBUG_BIN_TO_DOT_FILE_WITH_TS(GST_BIN(m_pipeline), GST_DEBUG_GRAPH_SHOW_ALL,
+                                              "cantorix-stalled");
             *reason = QStringLiteral("The file did not get ready to play: nothing moved for 5 "
                                      "seconds.");
             break;

@@ -71,6 +71,9 @@ private:
     void forward(GstMessage *message);
     void takeQueuedMessages(bool forwardThem, QString *firstError);
     void deliver(quint64 serial, bool ended, const QString &reason);
+    // Makes the pipeline for path and prerolls it; false with *failure
+    // (the pipeline then still to be released).
+    bool openPipeline(const QString &path, QString *failure);
     bool preroll(QString *error);
     // Waits on the bus for the preroll; false with *reason on an error or a
     // start that stalled or took too long.
@@ -87,6 +90,8 @@ private:
     // True once the pipeline is in NULL after a stop, end or error; Play()
     // then starts the file again from its beginning.
     bool m_halted = false;
+    // The last preroll ended because nothing moved (not an error).
+    bool m_stalled = false;
     // The open file's tags and length, read while it was opened.
     MediaTags m_tags;
     qint64 m_duration = -1;

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <chrono>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -273,6 +274,26 @@ TEST_F(MediaPlayerGstTest, AFileThatNeverGetsReadyFailsAtTheWatchdogAndTheNextOn
         EXPECT_TRUE(error.contains(QLatin1String("5 seconds"))) << error.toStdString();
     }
     ASSERT_TRUE(open(wav.path));
+    ASSERT_TRUE(play());
+    ASSERT_TRUE(waitForReport());
+    settle();
+    EXPECT_EQ(recorder.changes, OneEnd);
+}
+
+TEST_F(MediaPlayerGstTest, AStartThatStallsOnceIsTriedAgainWithAFreshPipeline)
+{
+    MEDIA_OR_SKIP(wav, "wav");
+    // The first pipeline gets a sink that never lets the preroll finish;
+    // by the time it is given up, a new pipeline gets a working one.
+    ScopedEnv stuck("CANTORIX_AUDIO_SINK", QStringLiteral("valve drop=true ! fakesink"));
+    std::thread mend([] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        qputenv("CANTORIX_AUDIO_SINK", "fakesink sync=true");
+    });
+    QString error;
+    const bool ok = player.SetFileName(wav.path, &error);
+    mend.join();
+    EXPECT_TRUE(ok) << error.toStdString();
     ASSERT_TRUE(play());
     ASSERT_TRUE(waitForReport());
     settle();
