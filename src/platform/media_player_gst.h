@@ -10,8 +10,10 @@
 // SetFileName() blocks the calling (main) thread until the file has
 // prerolled in PAUSED, an error was posted, nothing has moved for 5 s, or
 // 30 s have passed (see StartProgress: a loaded machine starts slowly but
-// keeps moving); it waits on a condition (BusHold), so the wait sleeps.
-// Paths that are not regular files are refused before GStreamer sees them.
+// keeps moving); it waits on a condition (BusHold), so the wait sleeps. A
+// pipeline that stalls is replaced once by a fresh one before the file
+// fails. Paths that are not regular files are refused before GStreamer sees
+// them.
 //
 // Threads: every public call is main-thread only. GStreamer's streaming
 // threads post bus messages; a synchronous bus handler turns EOS and ERROR
