@@ -205,7 +205,7 @@ void HotKeySourcePortal::Stop()
     m_sessionPath.clear();
     m_wanted.clear();
     m_triggers.clear();
-    m_pending.clear();
+    m_presses.Clear();
 }
 
 void HotKeySourcePortal::checkPortal()
@@ -419,25 +419,8 @@ void HotKeySourcePortal::onActivated(const QDBusMessage &signal)
                                    [&id](int wanted) { return idFor(wanted) == id; });
     if (code == m_wanted.end())
         return;
-    m_pending.push_back(*code);
-    deliverPending();
-}
-
-void HotKeySourcePortal::deliverPending()
-{
-    if (m_delivering)
-        return; // the listener is running a nested event loop; its caller goes on
-    m_delivering = true;
-    const std::weak_ptr<int> alive = m_alive;
-    while (!m_pending.empty()) {
-        const int code = m_pending.front();
-        m_pending.pop_front();
-        if (m_listener)
-            m_listener->HotKey(code);
-        if (alive.expired())
-            return;
-    }
-    m_delivering = false;
+    m_presses.Push(*code);
+    m_presses.Deliver(m_listener);
 }
 
 void HotKeySourcePortal::closeSession(const QString &sessionPath)
@@ -455,7 +438,7 @@ void HotKeySourcePortal::giveUp(const QString &reason)
         closeSession(m_sessionPath);
     m_step = Step::Idle;
     m_sessionPath.clear();
-    m_pending.clear();
+    m_presses.Clear();
     reportOnce(reason, reason + QStringLiteral("; the global hot keys are off"));
 }
 
@@ -464,7 +447,7 @@ void HotKeySourcePortal::switchOff(const QString &reason)
     m_off = true;
     m_step = Step::Idle;
     m_sessionPath.clear();
-    m_pending.clear();
+    m_presses.Clear();
     reportOnce(QStringLiteral("off"), reason + QStringLiteral("; the global hot keys are off"));
 }
 

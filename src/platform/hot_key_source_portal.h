@@ -44,6 +44,7 @@
 //
 // Main thread only; the listener is not owned and may be null.
 
+#include "key_press_queue.h"
 #include "services/hot_key_source.h"
 
 #include <QDBusConnection>
@@ -52,9 +53,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include <deque>
 #include <map>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -109,7 +108,6 @@ private:
     void forgetResponse(const QString &requestPath);
     void takeBoundList(const QVariant &shortcuts);
     void closeSession(const QString &sessionPath);
-    void deliverPending();
     void giveUp(const QString &reason);
     void switchOff(const QString &reason);
     void reportOnce(const QString &key, const QString &text);
@@ -129,7 +127,5 @@ private:
     std::map<QString, QString> m_triggers; // shortcut id -> the keys the desktop gave
     std::set<QString> m_reported;          // reasons already written out
 
-    std::deque<int> m_pending;
-    bool m_delivering = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // seen by deliverPending
+    KeyPressQueue m_presses;
 };

@@ -86,7 +86,7 @@ std::vector<int> HotKeySourceX11::Start(const std::vector<int> &virtualKeyCodes)
         return {};
     releaseGrabs();
     dropQueuedEvents();
-    m_pending.clear();
+    m_presses.Clear();
     m_wanted.clear();
     for (const int code : virtualKeyCodes) {
         if (std::find(m_wanted.begin(), m_wanted.end(), code) != m_wanted.end())
@@ -116,7 +116,7 @@ void HotKeySourceX11::Stop()
 {
     m_started = false;
     m_wanted.clear();
-    m_pending.clear();
+    m_presses.Clear();
     if (!m_connection || m_off)
         return;
     m_notifier->setEnabled(false);
@@ -327,7 +327,7 @@ void HotKeySourceX11::onReadable()
                 const auto grabbed = m_grabbed.find(press->detail);
                 if (press->event == m_root && (press->state & HotKeyModifiers) == HotKeyModifiers &&
                     grabbed != m_grabbed.end())
-                    m_pending.push_back(grabbed->second);
+                    m_presses.Push(grabbed->second);
             } else if (type == XCB_MAPPING_NOTIFY) {
                 const auto *notify =
                     reinterpret_cast<const xcb_mapping_notify_event_t *>(event.get());
@@ -346,31 +346,14 @@ void HotKeySourceX11::onReadable()
         readKeyboardMap();
         grabWanted();
     }
-    deliverPending();
-}
-
-void HotKeySourceX11::deliverPending()
-{
-    if (m_delivering)
-        return; // the listener is running a nested event loop; its caller goes on
-    m_delivering = true;
-    const std::weak_ptr<int> alive = m_alive;
-    while (!m_pending.empty()) {
-        const int code = m_pending.front();
-        m_pending.pop_front();
-        if (m_listener)
-            m_listener->HotKey(code);
-        if (alive.expired())
-            return;
-    }
-    m_delivering = false;
+    m_presses.Deliver(m_listener);
 }
 
 void HotKeySourceX11::switchOff(const QString &reason)
 {
     m_off = true;
     m_started = false;
-    m_pending.clear();
+    m_presses.Clear();
     m_grabbed.clear();
     if (m_notifier)
         m_notifier->setEnabled(false);

@@ -43,12 +43,12 @@
 //
 // Main thread only; the listener is not owned and may be null.
 
+#include "key_press_queue.h"
 #include "services/hot_key_source.h"
 
 #include <QString>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -77,7 +77,6 @@ private:
     void releaseGrabs();
     void dropQueuedEvents();
     void onReadable();
-    void deliverPending();
     void switchOff(const QString &reason);
     void reportOnce(int code, const QString &text);
 
@@ -97,7 +96,5 @@ private:
     std::vector<std::uint32_t> m_keysyms; // the keyboard map, row by keycode
     std::set<int> m_reported;             // codes whose trouble was written out
 
-    std::deque<int> m_pending;
-    bool m_delivering = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // seen by deliverPending
+    KeyPressQueue m_presses;
 };
