@@ -222,13 +222,16 @@ class FaultTests(E2ETestCase):
         self.assertTrue(program.running)
 
     def test_in_a_wayland_session_the_hot_keys_report_off_and_the_window_works(self):
-        # Qt on XWayland: X is there, but the desktop's keys belong to Wayland.
+        # Qt on XWayland: X is there, but the desktop's keys belong to Wayland,
+        # so the hot keys are asked of the desktop portal, which this desktop
+        # does not offer.
         env = {"WAYLAND_DISPLAY": "wayland-0", "XDG_SESSION_TYPE": "wayland"}
         program = self.start_program(env=env)
         program.menus.trigger(OPTIONS, LOOP)
         self.assertEventually(lambda: program.menus.checked(OPTIONS, LOOP), True, "Loop checked")
-        lines = self.stderr_lines(program, "Wayland")
-        self.assertEqual(len(lines), 1, program.output())
+        self.assertEventually(lambda: len(self.stderr_lines(program, "hot keys are off")), 1,
+                              "one line saying the hot keys are off", timeout=10)
+        self.assertEqual(self.stderr_lines(program, "Wayland"), [], "no X11 grab was tried")
 
     def test_with_every_hot_key_held_elsewhere_stderr_names_them_and_the_window_works(self):
         keys = ["p", "s", "m", "x", "h", "r", "space", "F1", "KP_Add", "KP_Subtract"]
