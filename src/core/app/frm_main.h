@@ -313,7 +313,9 @@ private:
     void ApplyStartupListExtent();
 
     // Shutdown steps (app/shutdown.cpp and the owners' folders).
-    void StopDevicesForClose();
+    // Ends the run for good as the window goes: no later callback of it
+    // acts, the CD timer stops, the devices go quiet.
+    void EndRunForClose();
     void UnhookMainWindow();
     void StopAcceptingDrops();
     void WriteOptionsAtExit();

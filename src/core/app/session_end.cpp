@@ -20,10 +20,7 @@ bool frmMain::EndSession(bool mayAsk)
         return UnloadForm();
 
     const bool wasUnloading = std::exchange(m_unloading, true);
-    ++m_runNumber;
-    IsPlaying = false;
-    Timer1->SetEnabled(false);
-    StopDevicesForClose();
+    EndRunForClose();
     UnhookMainWindow();
     StopAcceptingDrops();
     WriteOptionsAtExit();

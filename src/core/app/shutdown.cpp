@@ -59,11 +59,8 @@ void frmMain::Form_QueryUnload(bool &cancel)
         }
     }
     if (runActive) {
-        ++m_runNumber;
-        IsPlaying = false;
-        Timer1->SetEnabled(false);
         m_runStoppedByClosing = true;
-        StopDevicesForClose();
+        EndRunForClose();
     }
     UnhookMainWindow();
     StopAcceptingDrops();

@@ -441,8 +441,11 @@ void frmMain::PauseMenu_Click()
     }
 }
 
-void frmMain::StopDevicesForClose()
+void frmMain::EndRunForClose()
 {
+    ++m_runNumber;
+    IsPlaying = false;
+    Timer1->SetEnabled(false);
     if (CD)
         CD->StopCD();
     if (m_services.Player)
