@@ -31,6 +31,15 @@ CANTORIX_TEST_PACKAGES=(
   kwin-wayland xdg-desktop-portal-kde xdg-desktop-portal qtwayland5 python3-dbus
 )
 
+# The benchmarks (bench/): the same private desktop, Audacious to compare
+# with, stress-ng for the soak under load and heaptrack for heap profiles.
+CANTORIX_BENCH_PACKAGES=(
+  "${CANTORIX_RUN_PACKAGES[@]}"
+  xvfb xauth openbox trayer xdotool x11-utils dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+  procps util-linux coreutils pulseaudio pulseaudio-utils gstreamer1.0-tools sox
+  libsox-fmt-mp3 lame stress-ng heaptrack
+)
+
 # Installs the packages that are not installed yet; needs root (or sudo) only
 # when something is missing.
 cantorix_install_packages() {
