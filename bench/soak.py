@@ -1,102 +1,246 @@
 #!/usr/bin/env python3
-"""Soak: the player loops over short files for COUNT item changes; after each
-change its resident memory, open file descriptors and threads are sampled.
+"""Soak: the player loops over one short tone of every type it plays and two
+tracks of an audio CD image, optionally under load, for COUNT item changes.
 
-Runs inside bench/desktop.sh (a private X display and sound server). Each item
-starts a new stream on the sound server, which `pactl subscribe` reports: that
-is how a change is seen. The pause before each item is 1.5 to 2.5 s, so 300
-changes take about ten minutes.
+    soak.py BINARY COUNT [--load]
+
+Runs inside bench/desktop.sh (a private X display and sound server). An item
+change is a new xesam:url in the player's MPRIS Metadata. Counted:
+  - failures: a window of the player shows up (the window comes back with the
+    "Could not play file" box when an item fails), or the run skips an entry;
+    the box is answered and the run started again;
+  - hangs: no change within the longest item's length plus 10 s (after the
+    1.5 to 2.5 s pause before a file); the run is stopped and started again.
+Resident memory, open descriptors and threads are sampled at every change.
+--load runs stress-ng beside it (both cores and the disk busy, 1 GiB held).
+The GStreamer log (warnings, state changes) of a failing start is kept.
 """
 
 import os
+import re
+import select
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import soak_media  # noqa: E402
+
+ITEM_SECONDS = 0.5
+SETTLE = 100  # changes before the baseline
 GROWTH_LIMIT_KIB = 5 * 1024
-SETTLE_AFTER = 50
+HANG_SECONDS = ITEM_SECONDS + 2.5 + 10
+STRESS = ["stress-ng", "--cpu", "4", "--io", "2", "--vm", "1", "--vm-bytes", "1G"]
+MPRIS = ["--dest", "org.mpris.MediaPlayer2.cantorix", "--object-path", "/org/mpris/MediaPlayer2"]
+URL = re.compile(r"'xesam:url': <'([^']*)'>")
 
 
 def sample(pid):
-    status = Path(f"/proc/{pid}/status").read_text()
-    fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
-    rss = int(fields["VmRSS"].split()[0])
-    threads = int(fields["Threads"])
-    fds = len(os.listdir(f"/proc/{pid}/fd"))
-    return rss, fds, threads
+    fields = dict(line.split(":", 1)
+                  for line in Path(f"/proc/{pid}/status").read_text().splitlines() if ":" in line)
+    return (int(fields["VmRSS"].split()[0]), len(os.listdir(f"/proc/{pid}/fd")),
+            int(fields["Threads"]))
+
+
+def mpris(method):
+    subprocess.run(["gdbus", "call", "--session"] + MPRIS
+                   + ["--method", f"org.mpris.MediaPlayer2.Player.{method}"],
+                   capture_output=True, timeout=30, check=False)
+
+
+def windows(pid):
+    """The player's visible windows larger than a tray icon (its main window
+    is in the tray while a run goes on)."""
+    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True, timeout=30, check=False)
+    shown = []
+    for window in found.stdout.split():
+        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                               capture_output=True, text=True, timeout=30, check=False).stdout
+        size = dict(line.split("=", 1) for line in shape.splitlines() if "=" in line)
+        if int(size.get("WIDTH", 0)) > 64 and int(size.get("HEIGHT", 0)) > 64:
+            shown.append(window)
+    return shown
+
+
+class Soak:
+    def __init__(self, binary, count, work):
+        self.count, self.work = count, work
+        media = soak_media.make_every_type(work / "media", ITEM_SECONDS)
+        cue = soak_media.make_disc(work / "disc", ITEM_SECONDS * 2)
+        self.entries = [str(p) for p in media] + [str(work / "cd" / "Track01.cda"),
+                                                  str(work / "cd" / "Track02.cda")]
+        playlist = work / "soak.ply"
+        playlist.write_bytes("".join(f"{e}\r\n" for e in self.entries).encode())
+        config = work / "config" / "cantorix"
+        config.mkdir(parents=True)
+        (config / "Audio Playlist.ini").write_text("[Settings]\nLoop=True\n")
+        self.gst_log = work / "gst.log"
+        env = dict(os.environ, XDG_CONFIG_HOME=str(work / "config"),
+                   XDG_DATA_HOME=str(work / "data"), QT_QPA_PLATFORM="xcb",
+                   CANTORIX_CD_DEVICE=str(cue), GST_DEBUG="2,GST_STATES:4",
+                   GST_DEBUG_NO_COLOR="1", GST_DEBUG_FILE=str(self.gst_log))
+        env.pop("CANTORIX_AUDIO_SINK", None)
+        self.monitor = subprocess.Popen(["gdbus", "monitor", "--session"] + MPRIS,
+                                        stdout=subprocess.PIPE, text=True)
+        self.player = subprocess.Popen([binary, str(playlist)], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.changes, self.failures, self.hangs, self.skips = 0, 0, 0, 0
+        self.by_type = {}
+        self.samples = []
+        self.last_url = None
+
+    def window(self):
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and self.player.poll() is None:
+            shown = windows(self.player.pid)
+            if shown:
+                return shown[0]
+            time.sleep(0.3)
+        sys.exit("soak: the player's window did not appear")
+
+    def start_run(self):
+        window = self.window()
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, timeout=30)
+        subprocess.run(["xdotool", "key", "--window", window, "ctrl+p"], check=False, timeout=30)
+
+    def keep_log(self, what):
+        kept = self.work.parent / f"soak-{what}-{self.changes}.gst.log"
+        if self.gst_log.exists():
+            shutil.copyfile(self.gst_log, kept)
+        print(f"soak: {what} after change {self.changes}; GStreamer log kept in {kept}", flush=True)
+
+    def failed(self):
+        """A window came up: the failure box over the main window. Answers the
+        box and starts the run again."""
+        self.failures += 1
+        self.keep_log("failure")
+        for _ in range(10):
+            shown = windows(self.player.pid)
+            if len(shown) <= 1:
+                break
+            for window in shown:
+                subprocess.run(["xdotool", "key", "--window", window, "Return"], check=False,
+                               timeout=30)
+            time.sleep(1)
+        mpris("Stop")
+        self.last_url = None
+        self.start_run()
+
+    def hung(self):
+        self.hangs += 1
+        self.keep_log("hang")
+        mpris("Stop")
+        self.last_url = None
+        mpris("Play")
+
+    def changed(self, url):
+        if url == self.last_url:
+            return
+        path = url.removeprefix("file://")
+        if self.last_url is not None:
+            before = self.last_url.removeprefix("file://")
+            if before in self.entries and path in self.entries:
+                expected = (self.entries.index(before) + 1) % len(self.entries)
+                if self.entries.index(path) != expected:
+                    self.skips += 1
+                    print(f"soak: skipped from {before} to {path}", flush=True)
+        self.last_url = url
+        self.changes += 1
+        kind = Path(path).suffix.lstrip(".")
+        self.by_type[kind] = self.by_type.get(kind, 0) + 1
+        self.samples.append(sample(self.player.pid))
+        if self.changes % 100 == 0:
+            rss, fds, threads = self.samples[-1]
+            print(f"change {self.changes}: rss {rss} KiB, fds {fds}, threads {threads}",
+                  flush=True)
+
+    def run(self):
+        self.window()
+        self.start_sample = sample(self.player.pid)
+        self.start_run()
+        pending = ""
+        last_change = time.monotonic()
+        last_look = time.monotonic()
+        while self.changes < self.count:
+            if self.player.poll() is not None:
+                sys.exit(f"soak: the player ended (status {self.player.returncode})")
+            ready, _, _ = select.select([self.monitor.stdout], [], [], 1.0)
+            if ready:
+                chunk = os.read(self.monitor.stdout.fileno(), 65536).decode(errors="replace")
+                if not chunk:
+                    sys.exit("soak: the D-Bus monitor ended")
+                pending += chunk
+                *lines, pending = pending.split("\n")
+                for line in lines:
+                    for url in URL.findall(line):
+                        if url != self.last_url:
+                            last_change = time.monotonic()
+                        self.changed(url)
+            now = time.monotonic()
+            if now - last_look > 3:
+                last_look = now
+                if windows(self.player.pid):
+                    self.failed()
+                    last_change = time.monotonic()
+            if now - last_change > HANG_SECONDS:
+                self.hung()
+                last_change = time.monotonic()
+        self.end_sample = sample(self.player.pid)
+
+    def report(self):
+        base = self.samples[min(SETTLE, len(self.samples)) - 1]
+        end = self.end_sample
+        growth = end[0] - base[0]
+        print(f"item changes: {self.changes} ("
+              + ", ".join(f"{k} {v}" for k, v in sorted(self.by_type.items())) + ")")
+        print(f"failures: {self.failures + self.skips} ({self.failures} failed, "
+              f"{self.skips} skipped); hangs: {self.hangs}")
+        print(f"resident memory: start {self.start_sample[0] / 1024:.1f} MiB, after change "
+              f"{SETTLE} {base[0] / 1024:.1f} MiB, end {end[0] / 1024:.1f} MiB "
+              f"(growth after change {SETTLE}: {growth / 1024:+.2f} MiB)")
+        print(f"open descriptors: start {self.start_sample[1]}, after change {SETTLE} {base[1]}, "
+              f"end {end[1]}")
+        print(f"threads: start {self.start_sample[2]}, after change {SETTLE} {base[2]}, "
+              f"end {end[2]}")
+        ok = (self.failures + self.skips == 0 and self.hangs == 0 and growth <= GROWTH_LIMIT_KIB
+              and end[1] == base[1] and end[2] == base[2])
+        print("soak: " + ("met" if ok else "MISSED"))
+        return ok
+
+    def close(self):
+        for process in (self.player, self.monitor):
+            if process.poll() is None:
+                process.terminate()
+        self.player.wait(30)
 
 
 def main():
-    binary, count = sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 300
+    if len(sys.argv) < 3:
+        sys.exit("usage: soak.py BINARY COUNT [--load]")
+    binary, count = sys.argv[1], int(sys.argv[2])
+    load = None
+    if "--load" in sys.argv[3:]:
+        load = subprocess.Popen(STRESS, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        print("soak: under load: " + " ".join(STRESS), flush=True)
     work = Path(tempfile.mkdtemp(prefix="soak."))
-    tones = []
-    for name in ("a", "b", "c"):
-        path = work / f"{name}.wav"
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", str(path),
-                        "synth", "0.2", "sine", "440"], check=True)
-        tones.append(str(path))
-    playlist = work / "soak.ply"
-    playlist.write_bytes("".join(f"{t}\r\n" for t in tones).encode())
-    config = work / "config" / "cantorix"
-    config.mkdir(parents=True)
-    (config / "Audio Playlist.ini").write_text("[Settings]\nLoop=True\n")
-    env = dict(os.environ, XDG_CONFIG_HOME=str(work / "config"),
-               XDG_DATA_HOME=str(work / "data"), QT_QPA_PLATFORM="xcb")
-    env.pop("CANTORIX_AUDIO_SINK", None)
-
-    events = subprocess.Popen(["pactl", "subscribe"], stdout=subprocess.PIPE, text=True)
-    player = subprocess.Popen([binary, str(playlist)], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+    soak = Soak(binary, count, work)
+    started = time.monotonic()
     try:
-        deadline = time.monotonic() + 20
-        while subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(player.pid),
-                              "--name", "^Cantorix$"], capture_output=True).returncode != 0:
-            if time.monotonic() > deadline or player.poll() is not None:
-                sys.exit("soak: the player's window did not appear")
-            time.sleep(0.2)
-        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(player.pid),
-                                 "--name", "^Cantorix$"], capture_output=True,
-                                text=True).stdout.split()[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
-        subprocess.run(["xdotool", "key", "--window", window, "ctrl+p"], check=True)
-
-        samples = []
-        for line in events.stdout:
-            if "'new' on sink-input" not in line:
-                continue
-            if player.poll() is not None:
-                sys.exit(f"soak: the player ended (status {player.returncode})")
-            samples.append(sample(player.pid))
-            n = len(samples)
-            rss, fds, threads = samples[-1]
-            print(f"change {n}: rss {rss} KiB, fds {fds}, threads {threads}", flush=True)
-            if n >= count:
-                break
-        # What the open descriptors are, to tell a leak's kind.
-        kinds = {}
-        for fd in os.listdir(f"/proc/{player.pid}/fd"):
-            try:
-                target = os.readlink(f"/proc/{player.pid}/fd/{fd}")
-            except OSError:
-                continue
-            kind = target.split(":")[0] if ":" in target else target
-            kinds[kind] = kinds.get(kind, 0) + 1
-        print("open descriptors: " + ", ".join(f"{k} {v}" for k, v in sorted(kinds.items())))
+        soak.run()
     finally:
-        player.terminate()
-        events.terminate()
-        player.wait(10)
-
-    base = samples[min(SETTLE_AFTER, len(samples)) - 1]
-    last = samples[-1]
-    growth = [last[i] - base[i] for i in range(3)]
-    print(f"after change {min(SETTLE_AFTER, len(samples))} to change {len(samples)}: "
-          f"rss {growth[0]:+d} KiB, fds {growth[1]:+d}, threads {growth[2]:+d}")
-    ok = growth[0] < GROWTH_LIMIT_KIB and growth[1] <= 0 and growth[2] <= 0
-    print("soak: " + ("flat" if ok else "GROWS"))
-    return 0 if ok else 1
+        soak.close()
+        if load:
+            os.killpg(load.pid, signal.SIGTERM)
+            load.wait(30)
+    print(f"soak: {soak.changes} changes in {(time.monotonic() - started) / 60:.1f} min; "
+          f"load average {' '.join(Path('/proc/loadavg').read_text().split()[:3])}")
+    return 0 if soak.report() else 1
 
 
 if __name__ == "__main__":

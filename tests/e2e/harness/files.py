@@ -47,3 +47,29 @@ def make_noise(path, size=20000):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_bytes(os.urandom(size))
     return path
+
+
+def make_disc_image(folder, seconds=(1, 1, 1)):
+    """An audio CD image a drive stands in for: one tone a track (raw 16-bit
+    stereo little-endian PCM at 44.1 kHz padded to whole 2,352-byte sectors)
+    in disc.bin, named by disc.cue. Returns the cue sheet's path."""
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    sector_bytes, sectors_a_second = 2352, 75
+    pcm = bytearray()
+    cue = ['FILE "disc.bin" BINARY']
+    for number, length in enumerate(seconds, start=1):
+        start = len(pcm) // sector_bytes
+        cue += [f"  TRACK {number:02d} AUDIO",
+                f"    INDEX 01 {start // 4500:02d}:{start // 75 % 60:02d}:{start % 75:02d}"]
+        tone = subprocess.run(["sox", "-n", "-t", "raw", "-r", "44100", "-c", "2", "-b", "16",
+                               "-e", "signed-integer", "-L", "-", "synth", str(length), "sine",
+                               str(220 * number)],
+                              check=True, timeout=30, stdin=subprocess.DEVNULL,
+                              capture_output=True).stdout
+        sectors = max(1, round(length * sectors_a_second))
+        pcm += tone[:sectors * sector_bytes].ljust(sectors * sector_bytes, b"\0")
+    (folder / "disc.bin").write_bytes(bytes(pcm))
+    cue_path = folder / "disc.cue"
+    cue_path.write_text("\n".join(cue) + "\n")
+    return cue_path
