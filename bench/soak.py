@@ -11,7 +11,10 @@ change is a new xesam:url in the player's MPRIS Metadata. Counted:
     the box is answered and the run started again;
   - hangs: no change within the longest item's length plus 10 s (after the
     1.5 to 2.5 s pause before a file); the run is stopped and started again.
-Resident memory, open descriptors and threads are sampled at every change.
+Resident memory, open descriptors and threads are sampled at the start, and
+with the run stopped and quiet (descriptors and threads unchanged for
+QUIET_STEADY seconds) after change SETTLE
+and at the end; the run goes on after the first of these.
 --load runs stress-ng beside it (both cores and the disk busy, 1 GiB held).
 The GStreamer log (warnings, state changes) of a failing start is kept.
 """
@@ -31,9 +34,11 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import soak_media  # noqa: E402
 
 ITEM_SECONDS = 0.5
-SETTLE = 100  # changes before the baseline
+SETTLE = 100  # changes before the baseline (half of a shorter soak)
 GROWTH_LIMIT_KIB = 5 * 1024
 HANG_SECONDS = ITEM_SECONDS + 2.5 + 10
+QUIET_LIMIT = 90  # s after Stop for descriptors and threads to come to rest
+QUIET_STEADY = 35  # s they must stay unchanged: longer than an idle Qt pool thread lives
 STRESS = ["stress-ng", "--cpu", "4", "--io", "2", "--vm", "1", "--vm-bytes", "1G"]
 MPRIS = ["--dest", "org.mpris.MediaPlayer2.cantorix", "--object-path", "/org/mpris/MediaPlayer2"]
 URL = re.compile(r"'xesam:url': <'([^']*)'>")
@@ -44,6 +49,28 @@ def sample(pid):
                   for line in Path(f"/proc/{pid}/status").read_text().splitlines() if ":" in line)
     return (int(fields["VmRSS"].split()[0]), len(os.listdir(f"/proc/{pid}/fd")),
             int(fields["Threads"]))
+
+
+def describe(pid):
+    """The threads by name and the open descriptors by kind, to tell what a
+    difference is."""
+    names = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            name = Path(f"/proc/{pid}/task/{task}/comm").read_text().strip()
+        except OSError:
+            continue
+        names[name] = names.get(name, 0) + 1
+    kinds = {}
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        kind = target.split(":")[0] if ":" in target else target
+        kinds[kind] = kinds.get(kind, 0) + 1
+    return ("threads " + ", ".join(f"{k} {v}" for k, v in sorted(names.items()))
+            + "; descriptors " + ", ".join(f"{k} {v}" for k, v in sorted(kinds.items())))
 
 
 def mpris(method):
@@ -70,6 +97,7 @@ def windows(pid):
 class Soak:
     def __init__(self, binary, count, work):
         self.count, self.work = count, work
+        self.settle = min(SETTLE, max(1, count // 2))
         media = soak_media.make_every_type(work / "media", ITEM_SECONDS)
         cue = soak_media.make_disc(work / "disc", ITEM_SECONDS * 2)
         self.entries = [str(p) for p in media] + [str(work / "cd" / "Track01.cda"),
@@ -91,8 +119,8 @@ class Soak:
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.changes, self.failures, self.hangs, self.skips = 0, 0, 0, 0
         self.by_type = {}
-        self.samples = []
         self.last_url = None
+        self.settled_sample = None
 
     def window(self):
         deadline = time.monotonic() + 60
@@ -153,11 +181,31 @@ class Soak:
         self.changes += 1
         kind = Path(path).suffix.lstrip(".")
         self.by_type[kind] = self.by_type.get(kind, 0) + 1
-        self.samples.append(sample(self.player.pid))
-        if self.changes % 100 == 0:
-            rss, fds, threads = self.samples[-1]
+        if self.changes == self.settle:
+            self.settled_sample = self.quiet_sample()
+            self.last_url = None
+            mpris("Play")
+        elif self.changes % 100 == 0:
+            rss, fds, threads = sample(self.player.pid)
             print(f"change {self.changes}: rss {rss} KiB, fds {fds}, threads {threads}",
                   flush=True)
+
+    def quiet_sample(self):
+        """The figures with the run stopped, once the player is quiet."""
+        mpris("Stop")
+        stopped = time.monotonic()
+        figures, steady_since = sample(self.player.pid), stopped
+        while time.monotonic() - stopped < QUIET_LIMIT:
+            time.sleep(0.5)
+            now = sample(self.player.pid)
+            if now[1:] != figures[1:]:
+                steady_since = time.monotonic()
+            figures = now
+            if time.monotonic() - steady_since >= QUIET_STEADY:
+                break
+        print(f"change {self.changes}, stopped: rss {figures[0]} KiB, fds {figures[1]}, "
+              f"threads {figures[2]} ({describe(self.player.pid)})", flush=True)
+        return figures
 
     def run(self):
         self.window()
@@ -190,10 +238,10 @@ class Soak:
             if now - last_change > HANG_SECONDS:
                 self.hung()
                 last_change = time.monotonic()
-        self.end_sample = sample(self.player.pid)
+        self.end_sample = self.quiet_sample()
 
     def report(self):
-        base = self.samples[min(SETTLE, len(self.samples)) - 1]
+        base = self.settled_sample or self.start_sample
         end = self.end_sample
         growth = end[0] - base[0]
         print(f"item changes: {self.changes} ("
@@ -201,11 +249,11 @@ class Soak:
         print(f"failures: {self.failures + self.skips} ({self.failures} failed, "
               f"{self.skips} skipped); hangs: {self.hangs}")
         print(f"resident memory: start {self.start_sample[0] / 1024:.1f} MiB, after change "
-              f"{SETTLE} {base[0] / 1024:.1f} MiB, end {end[0] / 1024:.1f} MiB "
-              f"(growth after change {SETTLE}: {growth / 1024:+.2f} MiB)")
-        print(f"open descriptors: start {self.start_sample[1]}, after change {SETTLE} {base[1]}, "
+              f"{self.settle} {base[0] / 1024:.1f} MiB, end {end[0] / 1024:.1f} MiB "
+              f"(growth after change {self.settle}: {growth / 1024:+.2f} MiB)")
+        print(f"open descriptors: start {self.start_sample[1]}, after change {self.settle} {base[1]}, "
               f"end {end[1]}")
-        print(f"threads: start {self.start_sample[2]}, after change {SETTLE} {base[2]}, "
+        print(f"threads: start {self.start_sample[2]}, after change {self.settle} {base[2]}, "
               f"end {end[2]}")
         ok = (self.failures + self.skips == 0 and self.hangs == 0 and growth <= GROWTH_LIMIT_KIB
               and end[1] == base[1] and end[2] == base[2])
