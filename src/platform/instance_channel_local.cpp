@@ -1,14 +1,14 @@
 #include "instance_channel_local.h"
 
+#include "unix_socket.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
-#include <QVariant>
 #include <QtEndian>
 
 #include <cerrno>
@@ -31,25 +31,6 @@ constexpr int LockWaitMs = 1000;
 constexpr int LockPollMs = 5;
 constexpr int ProbeTimeoutMs = 500;
 constexpr int MaxNameLength = 64;
-constexpr char HandledProperty[] = "cantorixHandled";
-
-int remainingMs(const QDeadlineTimer &deadline)
-{
-    return int(
-        qBound(qint64(0), deadline.remainingTime(), qint64(InstanceChannelLocal::SendBudgetMs)));
-}
-
-// The user the other end of a connected Unix socket ran as when it connected
-// (or listened). Abstract names are open to every user, so this check is the
-// only thing that keeps two users' players apart there.
-bool peerIsUs(qintptr socketDescriptor)
-{
-    ucred cred{};
-    socklen_t length = sizeof(cred);
-    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
-        return false;
-    return length == sizeof(cred) && cred.uid == ::geteuid();
-}
 
 QString applicationPart(const QString &name)
 {
@@ -93,11 +74,6 @@ QString privateRuntimeFolder(const QString &app)
     return QFile::decodeName(folder);
 }
 
-bool fitsSocketAddress(const QString &path)
-{
-    return QFile::encodeName(path).size() < qsizetype(sizeof(sockaddr_un{}.sun_path));
-}
-
 QByteArray frameFor(const QString &commandText)
 {
     const QByteArray payload = commandText.toUtf8();
@@ -119,27 +95,16 @@ bool decodeRequest(QByteArrayView payload, QString *text)
 bool handOver(const QString &address, bool abstract, const QByteArray &frame,
               const QDeadlineTimer &deadline)
 {
-    QLocalSocket socket;
-    if (abstract)
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(address);
-    if (!socket.waitForConnected(remainingMs(deadline)))
-        return false;
+    const UnixSocket::UniqueFd socket(
+        UnixSocket::Connect(QFile::encodeName(address), abstract, deadline));
     // Whoever holds an abstract name might be another user: never tell them
     // what this user opens.
-    if (!peerIsUs(socket.socketDescriptor()))
+    if (!socket.IsValid() || !UnixSocket::PeerIsUs(socket.Get()))
         return false;
-    socket.write(frame);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(remainingMs(deadline)))
-            return false;
-    }
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(remainingMs(deadline)))
-            return false;
-    }
     char answer = 0;
-    return socket.getChar(&answer) && answer == InstanceChannelLocal::Ack;
+    return UnixSocket::WriteAll(socket.Get(), frame, deadline) &&
+           UnixSocket::ReadByte(socket.Get(), &answer, deadline) &&
+           answer == InstanceChannelLocal::Ack;
 }
 
 enum class Probe
@@ -151,19 +116,11 @@ enum class Probe
 
 Probe probe(const QString &address, bool abstract)
 {
-    QLocalSocket socket;
-    if (abstract)
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(address);
-    if (socket.waitForConnected(ProbeTimeoutMs))
+    const UnixSocket::UniqueFd socket(
+        UnixSocket::Connect(QFile::encodeName(address), abstract, QDeadlineTimer(ProbeTimeoutMs)));
+    if (socket.IsValid())
         return Probe::Live;
-    switch (socket.error()) {
-    case QLocalSocket::ConnectionRefusedError:
-    case QLocalSocket::ServerNotFoundError:
-        return Probe::Dead;
-    default:
-        return Probe::Unknown;
-    }
+    return errno == ECONNREFUSED || errno == ENOENT ? Probe::Dead : Probe::Unknown;
 }
 
 bool removeStaleSocket(const QString &path)
@@ -174,22 +131,6 @@ bool removeStaleSocket(const QString &path)
         return errno == ENOENT;
     return S_ISSOCK(info.st_mode) && ::unlink(encoded.constData()) == 0;
 }
-
-class PeerCheckedServer : public QLocalServer
-{
-public:
-    using QLocalServer::QLocalServer;
-
-protected:
-    void incomingConnection(quintptr socketDescriptor) override
-    {
-        if (!peerIsUs(qintptr(socketDescriptor))) {
-            ::close(int(socketDescriptor));
-            return;
-        }
-        QLocalServer::incomingConnection(socketDescriptor);
-    }
-};
 
 } // namespace
 
@@ -271,23 +212,12 @@ private:
 
     Attempt tryBind()
     {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (m_address.size() + 1 > qsizetype(sizeof(address.sun_path)))
-            return Attempt::Failed;
-        std::memcpy(address.sun_path + 1, m_address.constData(), size_t(m_address.size()));
-        const auto length =
-            socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(m_address.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return Attempt::Failed;
-        if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), length) == 0) {
+        const int fd = UnixSocket::Bind(m_address, true);
+        if (fd >= 0) {
             m_fd = fd;
             return Attempt::Held;
         }
-        const bool busy = errno == EADDRINUSE;
-        ::close(fd);
-        return busy ? Attempt::Busy : Attempt::Failed;
+        return errno == EADDRINUSE ? Attempt::Busy : Attempt::Failed;
     }
 
     QByteArray m_address;
@@ -301,7 +231,7 @@ InstanceChannelLocal::InstanceChannelLocal(const QString &name, QObject *parent)
     const QString base = app + u'-' + QString::number(::geteuid());
     const QString folder = privateRuntimeFolder(app);
     const QString socketPath = folder + u'/' + base + QStringLiteral(".socket");
-    if (!folder.isEmpty() && fitsSocketAddress(socketPath)) {
+    if (!folder.isEmpty() && UnixSocket::Fits(QFile::encodeName(socketPath))) {
         m_address = socketPath;
         m_abstract = false;
         m_lock = std::make_unique<StartLock>(
@@ -312,32 +242,24 @@ InstanceChannelLocal::InstanceChannelLocal(const QString &name, QObject *parent)
         m_lock =
             std::make_unique<StartLock>(QFile::encodeName(base + QStringLiteral(".lock")), true);
     }
-
-    m_server = new PeerCheckedServer(this);
-    // Never an access option: those make Qt rename a fresh socket over the
-    // name, which would replace a live player's socket.
-    m_server->setSocketOptions(m_abstract ? QLocalServer::AbstractNamespaceOption
-                                          : QLocalServer::NoOptions);
-    connect(m_server, &QLocalServer::newConnection, this,
-            &InstanceChannelLocal::takePendingConnections);
 }
 
 InstanceChannelLocal::~InstanceChannelLocal()
 {
-    if (m_server->isListening()) {
+    if (IsListening()) {
         // Closing removes the socket file; under the lock, so that a start
         // that found this socket dead and bound a new one keeps it.
         m_lock->Acquire(LockWaitMs);
-        m_server->close();
+        closeServer();
     }
     m_lock->Release();
     // Its connections go now, while their handlers can still run safely.
-    delete m_server;
+    m_connections.clear();
 }
 
 bool InstanceChannelLocal::IsListening() const
 {
-    return m_server->isListening();
+    return m_serverFd >= 0;
 }
 
 bool InstanceChannelLocal::SendToRunning(const QString &commandText)
@@ -373,8 +295,12 @@ bool InstanceChannelLocal::Listen(Listener *listener)
 
 bool InstanceChannelLocal::openServer()
 {
-    if (!m_server->listen(m_address)) {
-        if (m_server->serverError() != QAbstractSocket::AddressInUseError)
+    const QByteArray address = QFile::encodeName(m_address);
+    // Never bound over an existing name: a live player's socket is not
+    // replaced.
+    UnixSocket::UniqueFd server(UnixSocket::Listen(address, m_abstract));
+    if (!server.IsValid()) {
+        if (errno != EADDRINUSE)
             return false;
         if (probe(m_address, m_abstract) != Probe::Dead)
             return false;
@@ -383,32 +309,81 @@ bool InstanceChannelLocal::openServer()
         // Abstract names vanish with their process; a dead one cannot linger.
         if (m_abstract || !m_lock->IsHeld() || !removeStaleSocket(m_address))
             return false;
-        if (!m_server->listen(m_address))
+        server.Reset(UnixSocket::Listen(address, m_abstract));
+        if (!server.IsValid())
             return false;
     }
     if (!m_abstract)
-        ::chmod(QFile::encodeName(m_address).constData(), 0600); // the folder is 0700 anyway
+        ::chmod(address.constData(), 0600); // the folder is 0700 anyway
+    m_serverFd = server.Release();
+    m_acceptNotifier = new QSocketNotifier(m_serverFd, QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this,
+            &InstanceChannelLocal::takePendingConnections);
     return true;
 }
 
+void InstanceChannelLocal::closeServer()
+{
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
+    ::close(m_serverFd);
+    m_serverFd = -1;
+    if (!m_abstract)
+        ::unlink(QFile::encodeName(m_address).constData());
+}
+
+// One accepted connection: the bytes received so far, and the clock that
+// drops it when the request does not come in time.
+class InstanceChannelLocal::Connection
+{
+public:
+    explicit Connection(int fd) : Socket(fd) {}
+    ~Connection()
+    {
+        // Deleted later: this may run inside their own signals.
+        if (Reader) {
+            Reader->setEnabled(false);
+            Reader->deleteLater();
+        }
+        if (Idle) {
+            Idle->stop();
+            Idle->deleteLater();
+        }
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    UnixSocket::UniqueFd Socket;
+    QSocketNotifier *Reader = nullptr;
+    QTimer *Idle = nullptr;
+    QByteArray Received;
+};
+
 void InstanceChannelLocal::takePendingConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        socket->setReadBufferSize(HeaderBytes + MaxRequestBytes);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(socket); });
+    for (;;) {
+        UnixSocket::UniqueFd socket(UnixSocket::Accept(m_serverFd));
+        if (!socket.IsValid())
+            return;
+        if (!UnixSocket::PeerIsUs(socket.Get()))
+            continue;
+        const int fd = socket.Get();
+        auto connection = std::make_unique<Connection>(socket.Release());
+        connection->Reader = new QSocketNotifier(fd, QSocketNotifier::Read);
+        connect(connection->Reader, &QSocketNotifier::activated, this,
+                [this, fd] { readRequest(fd); });
         // A peer that sends nothing, or too slowly, is dropped: it must not
         // hold resources, and it never blocks other connections meanwhile.
-        auto *timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, socket] {
+        connection->Idle = new QTimer;
+        connection->Idle->setSingleShot(true);
+        connect(connection->Idle, &QTimer::timeout, this, [this, fd] {
             // After a busy spell of the main thread the request may be waiting
             // unread while this timer fires first: read before judging.
-            socket->waitForReadyRead(0);
-            if (!socket->property(HandledProperty).toBool())
-                dropConnection(socket);
+            readRequest(fd);
+            dropConnection(fd);
         });
-        timer->start(IdleTimeoutMs);
+        connection->Idle->start(IdleTimeoutMs);
+        m_connections[fd] = std::move(connection);
     }
 }
 
@@ -427,45 +402,58 @@ InstanceChannelLocal::Received InstanceChannelLocal::DecodeRequest(QByteArrayVie
     return Received::Request;
 }
 
-void InstanceChannelLocal::readRequest(QLocalSocket *socket)
+void InstanceChannelLocal::readRequest(int fd)
 {
-    if (socket->property(HandledProperty).toBool())
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end())
         return;
-    // The header alone until it says the whole frame is here, so a request
-    // that arrives in many pieces is not copied again for each.
-    const QByteArray header = socket->peek(HeaderBytes);
-    QString commandText;
-    Received state = DecodeRequest(header, &commandText);
-    if (state == Received::Incomplete && header.size() == HeaderBytes) {
-        const qint64 frame = HeaderBytes + qFromBigEndian<quint32>(header.constData());
-        if (socket->bytesAvailable() < frame)
+    Connection &connection = *found->second;
+    // Never more than one whole request: a longer header is refused below.
+    char buffer[4096];
+    for (;;) {
+        const qint64 room = HeaderBytes + MaxRequestBytes - connection.Received.size();
+        if (room <= 0)
+            break;
+        const ssize_t n = ::read(fd, buffer, size_t(qMin(room, qint64(sizeof(buffer)))));
+        if (n > 0) {
+            connection.Received.append(buffer, qsizetype(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        // The end of the stream or an error: no more bytes can come.
+        QString ignored;
+        if (DecodeRequest(connection.Received, &ignored) != Received::Request) {
+            dropConnection(fd);
             return;
-        state = DecodeRequest(socket->read(frame), &commandText);
+        }
+        break;
     }
+
+    QString commandText;
+    const Received state = DecodeRequest(connection.Received, &commandText);
     if (state == Received::Incomplete)
         return;
     if (state == Received::Refused) {
-        dropConnection(socket);
+        dropConnection(fd);
         return;
     }
-
-    socket->setProperty(HandledProperty, true);
-    socket->putChar(Ack);
     // The write fails when the sender has already given up; it then goes on
     // as a player of its own, and taking the text too would open it twice.
-    const bool answered = socket->flush() && socket->bytesToWrite() == 0;
-    socket->disconnectFromServer();
+    const char ack = Ack;
+    const bool answered = ::send(fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
+    dropConnection(fd);
     if (answered) {
         QMetaObject::invokeMethod(
             this, [this, commandText] { deliver(commandText); }, Qt::QueuedConnection);
     }
 }
 
-void InstanceChannelLocal::dropConnection(QLocalSocket *socket)
+void InstanceChannelLocal::dropConnection(int fd)
 {
-    socket->setProperty(HandledProperty, true);
-    socket->abort();
-    socket->deleteLater();
+    m_connections.erase(fd);
 }
 
 void InstanceChannelLocal::deliver(const QString &commandText)

@@ -47,10 +47,10 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class InstanceChannelLocal : public QObject, public InstanceChannel
 {
@@ -91,16 +91,20 @@ public:
 
 private:
     class StartLock;
+    class Connection;
 
     bool openServer();
+    void closeServer();
     void takePendingConnections();
-    void readRequest(QLocalSocket *socket);
-    void dropConnection(QLocalSocket *socket);
+    void readRequest(int fd);
+    void dropConnection(int fd);
     void deliver(const QString &commandText);
 
     QString m_address;
     bool m_abstract = true;
     std::unique_ptr<StartLock> m_lock;
-    QLocalServer *m_server = nullptr; // owned
+    int m_serverFd = -1;                                      // owned; -1 while not listening
+    QSocketNotifier *m_acceptNotifier = nullptr;              // owned
+    std::map<int, std::unique_ptr<Connection>> m_connections; // by descriptor
     Listener *m_listener = nullptr;
 };
