@@ -226,9 +226,9 @@ class Soak:
                 *lines, pending = pending.split("\n")
                 for line in lines:
                     for url in URL.findall(line):
-                        if url != self.last_url:
-                            last_change = time.monotonic()
                         self.changed(url)
+                        # After the change: the quiet sample's wait is no hang.
+                        last_change = time.monotonic()
             now = time.monotonic()
             if now - last_look > 3:
                 last_look = now
