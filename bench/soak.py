@@ -79,17 +79,19 @@ def mpris(method):
                    capture_output=True, timeout=30, check=False)
 
 
-def windows(pid):
-    """The player's visible windows larger than a tray icon (its main window
-    is in the tray while a run goes on)."""
+def windows(pid, dialogs_only=False):
+    """The player's visible top-level windows; with dialogs_only its boxes
+    alone (a box's window is a dialog, the main window a normal one, which
+    also shows whenever the notification area goes away)."""
     found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid)],
                            capture_output=True, text=True, timeout=30, check=False)
     shown = []
     for window in found.stdout.split():
-        shape = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
-                               capture_output=True, text=True, timeout=30, check=False).stdout
-        size = dict(line.split("=", 1) for line in shape.splitlines() if "=" in line)
-        if int(size.get("WIDTH", 0)) > 64 and int(size.get("HEIGHT", 0)) > 64:
+        kind = subprocess.run(["xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_NAME"],
+                              capture_output=True, text=True, timeout=30, check=False).stdout
+        if "_NET_WM_WINDOW_TYPE_DIALOG" in kind:
+            shown.append(window)
+        elif not dialogs_only and "_NET_WM_WINDOW_TYPE_NORMAL" in kind:
             shown.append(window)
     return shown
 
@@ -142,22 +144,22 @@ class Soak:
             shutil.copyfile(self.gst_log, kept)
         print(f"soak: {what} after change {self.changes}; GStreamer log kept in {kept}", flush=True)
 
-    def failed(self):
-        """A window came up: the failure box over the main window. Answers the
-        box and starts the run again."""
+    def failed(self, boxes):
+        """A box came up: the failure box. Answers it and starts the run
+        again."""
         self.failures += 1
         self.keep_log("failure")
         for _ in range(10):
-            shown = windows(self.player.pid)
-            if len(shown) <= 1:
-                break
-            for window in shown:
+            for window in boxes:
                 subprocess.run(["xdotool", "key", "--window", window, "Return"], check=False,
                                timeout=30)
             time.sleep(1)
+            boxes = windows(self.player.pid, dialogs_only=True)
+            if not boxes:
+                break
         mpris("Stop")
         self.last_url = None
-        self.start_run()
+        mpris("Play")
 
     def hung(self):
         self.hangs += 1
@@ -232,8 +234,9 @@ class Soak:
             now = time.monotonic()
             if now - last_look > 3:
                 last_look = now
-                if windows(self.player.pid):
-                    self.failed()
+                boxes = windows(self.player.pid, dialogs_only=True)
+                if boxes:
+                    self.failed(boxes)
                     last_change = time.monotonic()
             if now - last_change > HANG_SECONDS:
                 self.hung()
