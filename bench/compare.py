@@ -22,7 +22,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 import players  # noqa: E402
 import procfs  # noqa: E402
-from players import Audacious, BenchError, Cantorix, Files, Launched, Profile  # noqa: E402
+from players import Audacious, BareWindow, BenchError, Cantorix, Files, Launched, Profile  # noqa: E402
 
 ENTRIES = 100_000
 SAMPLE = 0.1           # s between CPU samples while waiting to settle
@@ -53,6 +53,7 @@ class Bench:
         self.map_watch = args.map_watch
         self.cantorix = Cantorix(args.cantorix)
         self.audacious = Audacious()
+        self.bare = BareWindow(args.bare_window)
         self.files = None
         self.values = {}  # (figure, column) -> [values]
         self.loads = {}   # figure -> [1-minute load averages when measured]
@@ -152,7 +153,9 @@ class Bench:
         """A start with empty settings ("empty"), with only a last list
         ("list") or with the settings an earlier start left ("again"): the
         window, the settling and memory, and idling after it."""
-        profile = Profile(self.work, self.templates[player.name] if which == "again" else None)
+        # The bare window keeps no settings: each of its starts is alike.
+        template = self.templates.get(player.name) if which == "again" else None
+        profile = Profile(self.work, template)
         if which == "list":
             player.prepare(profile, self.last_list(player))
         run = self.start(player, profile)
@@ -374,6 +377,7 @@ class Bench:
             self.make_template(player)
             for which in ("empty", "list", "again"):
                 self.start_run(player, which, idle=False)
+        self.start_run(self.bare, "again", idle=False)
         self.play_run_gst()
         pair = (self.cantorix, self.audacious)
         for n in range(runs):
@@ -382,6 +386,12 @@ class Bench:
             for which in ("empty", "again", "list"):
                 for player in order:
                     self.record(player.name, self.retried(lambda: self.start_run(player, which)))
+            # The floor, measured beside the second starts: what Cantorix
+            # holds beyond a bare Qt window in this run.
+            bare = self.retried(lambda: self.start_run(self.bare, "again"))
+            self.record(self.bare.name, bare)
+            self.record(self.cantorix.name, {"rss_over_bare": self.values[
+                ("rss_again", self.cantorix.name)][-1] - bare["rss_again"]})
             for player in order:
                 self.record(player.name, self.retried(lambda: self.entries_run(player)))
             plays = [(self.cantorix.name, self.play_run_cantorix),
@@ -466,6 +476,7 @@ ROWS = [
     ("rss_empty", "Resident memory (VmRSS), empty", "MiB", 1, ("ratio", 0.6)),
     ("hwm_empty", "Peak resident memory (VmHWM), empty", "MiB", 1, ("ratio", 0.6)),
     ("rss_again", "Resident memory (VmRSS), second start", "MiB", 1, None),
+    ("rss_over_bare", "... over a bare Qt window in the same run", "MiB", 1, ("at most", 4)),
     ("rss_list", f"Resident memory (VmRSS), {LIST}", "MiB", 1, ("ratio", 0.5)),
     ("hwm_list", f"Peak resident memory (VmHWM), {LIST}", "MiB", 1, ("ratio", 0.5)),
     ("idle_cpu_empty", "Idle, empty list: CPU per 10 s", "ms", 2, ("at most", 1)),
@@ -486,7 +497,8 @@ ROWS = [
 ]
 # Figures the other player has no counterpart of: Audacious shows no tray
 # icon unless its plugin is turned on.
-NOT_COMPARED = {"idle_cpu_after_tray", "idle_switches_after_tray", "idle_threads_after_tray"}
+NOT_COMPARED = {"idle_cpu_after_tray", "idle_switches_after_tray", "idle_threads_after_tray",
+                "rss_over_bare"}
 
 
 def spread(values, unit, decimals):
@@ -543,6 +555,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cantorix", required=True)
     parser.add_argument("--map-watch", required=True)
+    parser.add_argument("--bare-window", required=True)
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
     for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER"):
@@ -598,6 +611,9 @@ def main():
             listed = ", ".join(f"{what} {count}" for what, count in
                                sorted(wakers.items(), key=lambda item: -item[1]))
             print(f"What woke {name} after a run ({where}), over all runs: {listed}.")
+    print(f"The bare Qt window (bench/bare_window: a menu bar, a list view, a status line) "
+          f"held {spread(bench.values.get(('rss_again', bench.bare.name), []), 'MiB', 1)} "
+          "resident at its start, measured as the second starts are.")
     notes = [("settled_average_list", "settled by the 3 s average alone, 100,000 entries", "s", 2),
              ("start_list_accessible", "start to a window, 100,000 entries, accessibility on",
               "s", 3)]

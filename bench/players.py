@@ -225,6 +225,21 @@ class Cantorix:
         self._accessible = AccessibleList("List1")
 
 
+class BareWindow:
+    """The floor: a bare Qt Widgets window with a menu and a list view
+    (bench/bare_window), which pays what any such Qt program pays here."""
+    name = "Bare window"
+
+    def __init__(self, binary):
+        self.binary = str(binary)
+
+    def argv(self):
+        return [self.binary]
+
+    def prepare(self, profile, last_list=None):
+        pass
+
+
 class Audacious:
     name = "Audacious"
 
