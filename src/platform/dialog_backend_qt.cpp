@@ -1,5 +1,7 @@
 #include "dialog_backend_qt.h"
 
+#include "on_demand_module.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
@@ -8,10 +10,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMessageBox>
-#include <QPageSize>
 #include <QPalette>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace {
 
@@ -244,41 +243,15 @@ std::optional<FontChoice> DialogBackendQt::ChooseFont(const FontChoice &initial)
 
 std::optional<PrintChoice> DialogBackendQt::ChoosePrinter(const PrintDialogRequest &request)
 {
-    QPrinter printer;
-    if (!m_printer.name.isEmpty())
-        printer.setPrinterName(m_printer.name);
-    printer.setPageOrientation(m_printer.landscape ? QPageLayout::Landscape
-                                                   : QPageLayout::Portrait);
-    printer.setDuplex(static_cast<QPrinter::DuplexMode>(m_printer.duplex));
-    if (m_printer.pageSizeId >= 0)
-        printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(m_printer.pageSizeId)));
-    if (m_printer.resolution > 0)
-        printer.setResolution(m_printer.resolution);
-    printer.setCopyCount(qMax(1, request.Copies));
-
-    QPrintDialog dialog(&printer, Owner());
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, request.PageRangeEnabled);
-    if (request.MaxPage > 0 && request.MinPage <= request.MaxPage)
-        dialog.setMinMax(request.MinPage, request.MaxPage);
-    if (request.FromPage > 0 && request.ToPage >= request.FromPage)
-        printer.setFromTo(request.FromPage, request.ToPage);
-    if (request.PageRangeEnabled && request.PageRangeSelected)
-        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
-    if (dialog.exec() != QDialog::Accepted)
+    QString error;
+    const auto choose = reinterpret_cast<PrintModule::ChooseFunction>(OnDemandModule::Resolve(
+        QLatin1String(PrintModule::ModuleName), PrintModule::ChooseSymbol, &error));
+    if (!choose) {
+        qWarning("cantorix: no print dialog: %s", qUtf8Printable(error));
         return std::nullopt;
-
-    PrintChoice choice{printer.copyCount(), request.FromPage, request.ToPage};
-    if (printer.printRange() == QPrinter::PageRange) {
-        choice.FromPage = printer.fromPage();
-        choice.ToPage = printer.toPage();
     }
-    if (request.KeepAsCurrentPrinter) {
-        m_printer.name = printer.printerName();
-        m_printer.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-        m_printer.duplex = printer.duplex();
-        m_printer.pageSizeId = printer.pageLayout().pageSize().id();
-        m_printer.resolution = printer.resolution();
-    }
+    PrintChoice choice;
+    if (!choose(&request, &m_printer, Owner(), &choice))
+        return std::nullopt;
     return choice;
 }

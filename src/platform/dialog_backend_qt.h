@@ -1,6 +1,7 @@
 #pragma once
 // DialogBackendQt: the dialog service on Qt's own widget dialogs
-// (QFileDialog, QColorDialog, QFontDialog, QPrintDialog).
+// (QFileDialog, QColorDialog, QFontDialog, and QPrintDialog from the on-demand
+// module of print/choose_printer.h, loaded at the first print dialog).
 //
 // The desktop's native dialogs are never used, so the dialogs behave the same
 // on every desktop and under Xvfb or the offscreen platform. Every dialog is
@@ -17,6 +18,7 @@
 // chosen among existing ones; the colour dialog always shows its colour mixer;
 // the font dialog has no size limits and no text colour.
 
+#include "print/choose_printer.h"
 #include "services/dialog_backend.h"
 
 #include <QPointer>
@@ -39,16 +41,6 @@ private:
     QWidget *Owner() const { return m_owner && m_owner->isVisible() ? m_owner.data() : nullptr; }
 
     QPointer<QWidget> m_owner;
-    // The printer the next print dialog starts from; print dialogs that keep
-    // their choice (KeepAsCurrentPrinter) change it. Empty name: the system's
-    // default printer.
-    struct CurrentPrinter
-    {
-        QString name;
-        bool landscape = false;
-        int duplex = 0;      // QPrinter::DuplexMode
-        int pageSizeId = -1; // QPageSize::PageSizeId; -1: the printer's own
-        int resolution = 0;  // dots per inch; 0: the printer's own
-    };
-    CurrentPrinter m_printer;
+    // The printer the next print dialog starts from.
+    PrintModule::CurrentPrinter m_printer;
 };

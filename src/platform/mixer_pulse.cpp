@@ -1,6 +1,6 @@
 #include "mixer_pulse.h"
 
-#include "mixer_alsa.h"
+#include "mixer_alsa_on_demand.h"
 
 #include <QCoreApplication>
 
@@ -45,7 +45,7 @@ bool noServer(pa_context *context)
 
 } // namespace
 
-MixerPulse::MixerPulse() : MixerPulse(std::make_unique<MixerAlsa>()) {}
+MixerPulse::MixerPulse() : MixerPulse(std::make_unique<MixerAlsaOnDemand>()) {}
 
 MixerPulse::MixerPulse(std::unique_ptr<Mixer> fallback) : m_fallback(std::move(fallback)) {}
 
