@@ -17,6 +17,12 @@
 //   and the disc stays at TO: the lead-out after the last audio track.
 // - A pipeline that fails while it plays stops the disc where it was; the
 //   next STATUS_POSITION, STOP or PLAY fails once with ERR_HARDWARE.
+// - Unless the audio output went away (a sound server killed or restarting,
+//   its sink unloaded; judged as MediaPlayerGst judges it): the disc then
+//   holds its position without a pipeline, AudioOutputWatch waits for the
+//   output, and the play goes on from there once it is back. A PLAY that
+//   meets no output succeeds and waits the same way. An output that stays
+//   away past the watch's limit fails as above.
 // - STOP, a PLAY that only moves, SET_DOOR_OPEN and CLOSE end the pipeline
 //   (NULL, released) and keep the position; a later PLAY builds a new one.
 //
@@ -25,7 +31,8 @@
 // as queued calls tagged with the play's serial number; a play that has
 // been replaced or stopped ignores them. Between plays there is no
 // pipeline, no GStreamer thread of this device and no timer: nothing wakes
-// the process. The sink is the one the media player uses, chosen at every
+// the process. While the output is awaited, a probe runs once a
+// second. The sink is the one the media player uses, chosen at every
 // PLAY.
 
 #include "mci_cd_device.h"

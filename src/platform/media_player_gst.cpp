@@ -1,5 +1,6 @@
 #include "media_player_gst.h"
 
+#include "audio_output_probe.h"
 #include "gst_setup.h"
 #include "start_progress.h"
 
@@ -156,7 +157,9 @@ struct MediaPlayerGst::Bus
     }
 };
 
-MediaPlayerGst::MediaPlayerGst() = default;
+MediaPlayerGst::MediaPlayerGst(std::chrono::milliseconds outputLimit)
+    : m_outputWatch([this] { outputBack(); }, [this] { outputGaveUp(); }, outputLimit)
+{}
 
 MediaPlayerGst::~MediaPlayerGst()
 {
@@ -171,34 +174,57 @@ void MediaPlayerGst::SetListener(Listener *listener)
 bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
 {
     release();
+    m_outputWatch.Cancel();
+    m_path = path;
+    m_playWanted = false;
+    m_recovered = false;
     QString reason;
-    const auto fail = [&] {
-        release();
-        if (error)
-            *error = reason;
-        return false;
-    };
-    if (!isRegularFile(path, &reason) || !InitGstreamer(&reason))
-        return fail();
-    if (openPipeline(path, &reason))
+    Outcome outcome = Outcome::Failed;
+    if (isRegularFile(path, &reason) && InitGstreamer(&reason))
+        outcome = open(&reason);
+    if (outcome == Outcome::NoOutput)
+        awaitOutput(reason);
+    if (outcome != Outcome::Failed)
         return true;
-    if (!m_stalled)
-        return fail();
-    // Seen about once in ten opens of a loaded test machine: a fresh
-    // pipeline sits with no thread doing anything. A second one has opened
-    // every such file so far; a file that stalls twice fails.
-    std::fprintf(stderr, "cantorix: %s did not move while opening; trying once more\n",
-                 qPrintable(QFileInfo(path).fileName()));
-    release();
-    if (openPipeline(path, &reason))
-        return true;
-    return fail();
+    m_path.clear();
+    if (error)
+        *error = reason;
+    return false;
 }
 
-bool MediaPlayerGst::openPipeline(const QString &path, QString *failure)
+MediaPlayerGst::Outcome MediaPlayerGst::open(QString *reason)
+{
+    release();
+    bool sinkFailed = false;
+    bool opened = openPipeline(m_path, reason, &sinkFailed);
+    if (!opened && m_stalled) {
+        // Seen about once in ten opens of a loaded test machine: a fresh
+        // pipeline sits with no thread doing anything. A second one has
+        // opened every such file so far; a file that stalls twice fails.
+        std::fprintf(stderr, "cantorix: %s did not move while opening; trying once more\n",
+                     qPrintable(QFileInfo(m_path).fileName()));
+        release();
+        opened = openPipeline(m_path, reason, &sinkFailed);
+    }
+    if (opened && !AudioOutputProbe::PlaysToNothing(m_sink))
+        return Outcome::Done;
+    // Only an error can be the output's: without a sink (a bad
+    // CANTORIX_AUDIO_SINK) there is nothing to wait for, and the watchdog
+    // judges the file.
+    const bool askOutput = m_sink && !m_overdue;
+    release();
+    if (opened) {
+        *reason = QStringLiteral("No sound device answered.");
+        return Outcome::NoOutput;
+    }
+    return askOutput && outputGone(sinkFailed, reason) ? Outcome::NoOutput : Outcome::Failed;
+}
+
+bool MediaPlayerGst::openPipeline(const QString &path, QString *failure, bool *fromSink)
 {
     QString &reason = *failure;
     m_stalled = false;
+    m_overdue = false;
     GError *err = nullptr;
     gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &err);
     if (!uri) {
@@ -220,6 +246,7 @@ bool MediaPlayerGst::openPipeline(const QString &path, QString *failure)
     GstElement *sink = MakeAudioSink(&reason);
     if (!sink)
         return false;
+    m_sink = GST_ELEMENT(gst_object_ref_sink(sink));
     g_object_set(m_pipeline, "audio-sink", sink, nullptr);
     g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
 
@@ -227,7 +254,7 @@ bool MediaPlayerGst::openPipeline(const QString &path, QString *failure)
     gst_bus_set_sync_handler(bus, &Bus::sync, this, nullptr);
     gst_object_unref(bus);
 
-    if (!preroll(&reason))
+    if (!preroll(&reason, fromSink))
         return false;
     gint64 duration = -1;
     if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
@@ -235,18 +262,22 @@ bool MediaPlayerGst::openPipeline(const QString &path, QString *failure)
     return true;
 }
 
-bool MediaPlayerGst::preroll(QString *error)
+bool MediaPlayerGst::preroll(QString *error, bool *fromSink)
 {
     m_hold.Begin();
     const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
     bool ready = change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL;
     QString reason;
+    *fromSink = false;
     if (change == GST_STATE_CHANGE_ASYNC)
-        ready = awaitPreroll(&reason);
+        ready = awaitPreroll(&reason, fromSink);
     // An error posted after the preroll (a decoder failing further on while
     // the queues fill) still belongs to this file and must be reported.
     QString firstError;
-    takeQueuedMessages(ready, &firstError);
+    bool firstFromSink = false;
+    takeQueuedMessages(ready, &firstError, &firstFromSink);
+    if (reason.isEmpty())
+        *fromSink = firstFromSink;
     if (!ready) {
         if (reason.isEmpty())
             reason =
@@ -256,7 +287,7 @@ bool MediaPlayerGst::preroll(QString *error)
     return ready;
 }
 
-bool MediaPlayerGst::awaitPreroll(QString *reason)
+bool MediaPlayerGst::awaitPreroll(QString *reason, bool *fromSink)
 {
     StartProgress progress;
     bool ready = false;
@@ -266,9 +297,10 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
         // and are not needed afterwards.
         if (GstMessage *message = m_hold.Pop(ProgressCheckNs)) {
             const GstMessageType type = GST_MESSAGE_TYPE(message);
-            if (type == GST_MESSAGE_ERROR)
+            if (type == GST_MESSAGE_ERROR) {
                 *reason = errorText(message);
-            else if (type == GST_MESSAGE_TAG)
+                *fromSink = this->fromSink(message);
+            } else if (type == GST_MESSAGE_TAG)
                 mergeTags(message, &m_tags);
             ready = type == GST_MESSAGE_ASYNC_DONE;
             gst_message_unref(message);
@@ -278,6 +310,8 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
             continue;
         }
         const StartProgress::State state = progress.check();
+        if (state != StartProgress::State::Waiting)
+            m_overdue = true;
         if (state == StartProgress::State::Stalled) {
             m_stalled = true;
             // With GST_DEBUG_DUMP_DOT_DIR set, the stuck pipeline as a graph.
@@ -295,12 +329,13 @@ bool MediaPlayerGst::awaitPreroll(QString *reason)
     return ready;
 }
 
-void MediaPlayerGst::takeQueuedMessages(bool forwardThem, QString *firstError)
+void MediaPlayerGst::takeQueuedMessages(bool forwardThem, QString *firstError, bool *firstFromSink)
 {
     m_hold.End([&](GstMessage *message) {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && firstError->isEmpty())
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && firstError->isEmpty()) {
             *firstError = errorText(message);
-        else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG)
+            *firstFromSink = fromSink(message);
+        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG)
             mergeTags(message, &m_tags);
         if (forwardThem)
             forward(message);
@@ -309,35 +344,74 @@ void MediaPlayerGst::takeQueuedMessages(bool forwardThem, QString *firstError)
 
 bool MediaPlayerGst::Play(QString *error)
 {
-    if (!m_pipeline) {
-        if (error)
-            *error = QStringLiteral("No file is open.");
-        return false;
+    if (m_outputWatch.Waiting()) {
+        m_playWanted = true;
+        return true;
     }
+    QString reason;
+    Outcome outcome = Outcome::Failed;
+    if (m_pipeline) {
+        outcome = start(&reason);
+    } else if (!m_path.isEmpty()) {
+        // Stopped while the output was awaited, or given up on.
+        outcome = open(&reason);
+        if (outcome == Outcome::Done)
+            outcome = start(&reason);
+    } else {
+        reason = QStringLiteral("No file is open.");
+    }
+    if (outcome == Outcome::NoOutput) {
+        m_playWanted = true;
+        awaitOutput(reason);
+    }
+    if (outcome != Outcome::Failed)
+        return true;
+    if (error)
+        *error = reason;
+    return false;
+}
+
+MediaPlayerGst::Outcome MediaPlayerGst::start(QString *reason)
+{
     // Held so that a failure to start can be told with its own reason rather
     // than as a PlaybackFailed later.
     m_hold.Begin();
     const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     m_halted = false;
-    const bool started = change != GST_STATE_CHANGE_FAILURE;
+    // From NULL (after a stop or an end) the sink opens anew, and an
+    // autoaudiosink may find nothing to play to this time.
+    const bool silent =
+        change != GST_STATE_CHANGE_FAILURE && AudioOutputProbe::PlaysToNothing(m_sink);
+    const bool started = change != GST_STATE_CHANGE_FAILURE && !silent;
     QString firstError;
-    takeQueuedMessages(started, &firstError);
+    bool sinkFailed = false;
+    takeQueuedMessages(started, &firstError, &sinkFailed);
+    m_playing = started;
     if (started)
-        return true;
+        return Outcome::Done;
     halt();
-    if (error)
-        *error = firstError.isEmpty() ? QStringLiteral("Playing could not start.") : firstError;
-    return false;
+    *reason = silent                 ? QStringLiteral("No sound device answered.")
+              : firstError.isEmpty() ? QStringLiteral("Playing could not start.")
+                                     : firstError;
+    if (silent || outputGone(sinkFailed, reason)) {
+        release();
+        return Outcome::NoOutput;
+    }
+    return Outcome::Failed;
 }
 
 void MediaPlayerGst::Pause()
 {
+    m_playWanted = false;
+    m_playing = false;
     if (m_pipeline && !m_halted)
         gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
 }
 
 void MediaPlayerGst::Stop()
 {
+    m_playWanted = false;
+    m_outputWatch.Cancel();
     if (m_pipeline && !m_halted)
         halt();
 }
@@ -372,30 +446,45 @@ void MediaPlayerGst::forward(GstMessage *message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
-        post(m_serial.load(), true, QString());
+        post(m_serial.load(), true, QString(), false);
         break;
     case GST_MESSAGE_ERROR:
-        post(m_serial.load(), false, errorText(message));
+        post(m_serial.load(), false, errorText(message), fromSink(message));
         break;
     default:
         break;
     }
 }
 
-void MediaPlayerGst::post(quint64 serial, bool ended, const QString &reason)
+bool MediaPlayerGst::fromSink(GstMessage *message) const
+{
+    return m_sink && GST_MESSAGE_SRC(message) &&
+           gst_object_has_as_ancestor(GST_MESSAGE_SRC(message), GST_OBJECT(m_sink));
+}
+
+void MediaPlayerGst::post(quint64 serial, bool ended, const QString &reason, bool fromSink)
 {
     QMetaObject::invokeMethod(
-        &m_receiver, [this, serial, ended, reason] { deliver(serial, ended, reason); },
+        &m_receiver,
+        [this, serial, ended, reason, fromSink] { deliver(serial, ended, reason, fromSink); },
         Qt::QueuedConnection);
 }
 
-void MediaPlayerGst::deliver(quint64 serial, bool ended, const QString &reason)
+void MediaPlayerGst::deliver(quint64 serial, bool ended, const QString &reason, bool fromSink)
 {
     if (serial != m_serial.load() || !m_pipeline)
         return;
+    const bool wasPlaying = m_playing;
     // NULL before telling anyone: the listener may start the next file at
     // once, and an ended pipeline left in PLAYING would keep the sink busy.
     halt();
+    QString why = reason;
+    if (!ended && outputGone(fromSink, &why)) {
+        release();
+        m_playWanted = wasPlaying;
+        awaitOutput(why);
+        return;
+    }
     if (!m_listener)
         return;
     if (ended)
@@ -404,11 +493,69 @@ void MediaPlayerGst::deliver(quint64 serial, bool ended, const QString &reason)
         m_listener->PlaybackFailed(reason);
 }
 
+bool MediaPlayerGst::outputGone(bool sinkFailed, QString *reason)
+{
+    // The sink's own error is the output's, unless the file already came
+    // back once and fails the same way: a sink that opens but cannot play
+    // (a full disk under a filesink) is no outage.
+    if (sinkFailed && !m_recovered)
+        return true;
+    const AudioOutputProbe::Result probe = AudioOutputProbe::Run();
+    if (probe.available)
+        return false;
+    *reason = probe.reason;
+    return true;
+}
+
+void MediaPlayerGst::awaitOutput(const QString &reason)
+{
+    if (!m_outputWatch.Waiting())
+        std::fprintf(stderr, "cantorix: the sound output is gone (%s); waiting up to %d s for it\n",
+                     qPrintable(reason), int(m_outputWatch.Limit().count() / 1000));
+    m_outputWatch.Await();
+}
+
+void MediaPlayerGst::outputBack()
+{
+    QString reason;
+    Outcome outcome = open(&reason);
+    if (outcome == Outcome::Done) {
+        m_recovered = true;
+        if (m_playWanted)
+            outcome = start(&reason);
+    }
+    if (outcome == Outcome::NoOutput) {
+        m_outputWatch.Await();
+        return;
+    }
+    m_outputWatch.Cancel();
+    const char *what = outcome == Outcome::Failed ? "could not start"
+                       : m_playWanted             ? "playing"
+                                                  : "opened";
+    std::fprintf(stderr, "cantorix: the sound output is back; %s %s again\n", what,
+                 qPrintable(QFileInfo(m_path).fileName()));
+    if (outcome == Outcome::Failed && m_listener)
+        m_listener->PlaybackFailed(reason);
+}
+
+void MediaPlayerGst::outputGaveUp()
+{
+    release();
+    m_playWanted = false;
+    const int seconds = int(m_outputWatch.Limit().count() / 1000);
+    std::fprintf(stderr, "cantorix: the sound output did not come back within %d s (%s)\n", seconds,
+                 qPrintable(m_outputWatch.LastReason()));
+    if (m_listener)
+        m_listener->PlaybackFailed(
+            QStringLiteral("No sound output has been available for %1 seconds.").arg(seconds));
+}
+
 void MediaPlayerGst::halt()
 {
     if (m_pipeline)
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
     m_halted = true;
+    m_playing = false;
     // Only now: NULL has joined the streaming threads, so every message
     // posted for the old run carries the old serial.
     ++m_serial;
@@ -424,6 +571,10 @@ void MediaPlayerGst::release()
     gst_object_unref(bus);
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
+    if (m_sink) {
+        gst_object_unref(m_sink);
+        m_sink = nullptr;
+    }
     m_tags = {};
     m_duration = -1;
 }

@@ -26,14 +26,33 @@
 // Idle cost: after Stop(), an end or an error, the pipeline is in NULL: no
 // GStreamer thread runs, none is kept waiting for reuse (they end about half
 // a second later) and nothing of ours wakes the process. While a file plays,
-// the only threads are GStreamer's own.
+// the only threads are GStreamer's own. While the output is awaited, a probe
+// runs once a second.
 //
 // Sink: autoaudiosink, or the bin description in CANTORIX_AUDIO_SINK when
 // that variable is set (read for every file).
 //
+// Losing the output. When the sound server goes away (killed, restarting) or
+// its sink is unloaded, the file is not at fault: the player drops the
+// pipeline, reports nothing, and waits for the output (AudioOutputWatch,
+// which probes it off the main thread), then opens the same file again and,
+// unless it was paused or stopped meanwhile, plays it from its beginning. An
+// error counts as the output's when the sink posted it, until the file has
+// come back once; any other error in opening or playing, or the sink's after
+// that, is the output's only when a probe finds no output (the probe waits
+// at most AudioOutputProbe::Limit). A start the watchdog gave up on is the
+// file's. An autoaudiosink that found no device plays to nothing, which
+// counts as no output too. SetFileName() and Play() succeed
+// while the output is awaited; Pause() keeps the file from starting when it
+// comes back and Stop() ends the wait (Play() then opens the file again). When
+// the output has not come back within the limit given at construction, one
+// PlaybackFailed says so. Standard error gets a line when the output goes,
+// comes back or is given up.
+//
 // MIDI: fluiddec gets a General MIDI soundfont from the standard folders
 // when nothing has configured one (see the .cpp).
 
+#include "audio_output_watch.h"
 #include "bus_hold.h"
 #include "services/media_player.h"
 
@@ -41,6 +60,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 
 // GStreamer's own forward declarations, so this header needs none of its headers.
 typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier,modernize-use-using)
@@ -49,7 +69,8 @@ typedef struct _GstMessage GstMessage; // NOLINT(bugprone-reserved-identifier,mo
 class MediaPlayerGst : public MediaPlayer
 {
 public:
-    MediaPlayerGst();
+    // outputLimit: how long a lost audio output is waited for.
+    explicit MediaPlayerGst(std::chrono::milliseconds outputLimit = AudioOutputWatch::DefaultLimit);
     ~MediaPlayerGst() override;
     MediaPlayerGst(const MediaPlayerGst &) = delete;
     MediaPlayerGst &operator=(const MediaPlayerGst &) = delete;
@@ -70,30 +91,65 @@ private:
     struct Bus;
     friend struct Bus;
 
+    // How opening or starting the file went; NoOutput: the audio output
+    // is missing, with the file's pipeline released.
+    enum class Outcome
+    {
+        Done,
+        Failed,
+        NoOutput
+    };
+
     void forward(GstMessage *message);
-    void takeQueuedMessages(bool forwardThem, QString *firstError);
-    void deliver(quint64 serial, bool ended, const QString &reason);
+    // *firstFromSink: whether the first error came from the audio sink.
+    void takeQueuedMessages(bool forwardThem, QString *firstError, bool *firstFromSink);
+    void deliver(quint64 serial, bool ended, const QString &reason, bool fromSink);
+    // Opens m_path in a fresh pipeline, prerolled in PAUSED.
+    Outcome open(QString *reason);
+    // Takes the open pipeline to PLAYING.
+    Outcome start(QString *reason);
     // Makes the pipeline for path and prerolls it; false with *failure
     // (the pipeline then still to be released).
-    bool openPipeline(const QString &path, QString *failure);
-    bool preroll(QString *error);
+    bool openPipeline(const QString &path, QString *failure, bool *fromSink);
+    bool preroll(QString *error, bool *fromSink);
     // Waits on the bus for the preroll; false with *reason on an error or a
     // start that stalled or took too long.
-    bool awaitPreroll(QString *reason);
+    bool awaitPreroll(QString *reason, bool *fromSink);
+    bool fromSink(GstMessage *message) const;
+    // Whether a failure is the audio output's (see the class comment); when
+    // a probe says so, *reason becomes the probe's.
+    bool outputGone(bool sinkFailed, QString *reason);
+    void awaitOutput(const QString &reason);
+    void outputBack();
+    void outputGaveUp();
     void halt();
     void release();
-    void post(quint64 serial, bool ended, const QString &reason);
+    void post(quint64 serial, bool ended, const QString &reason, bool fromSink);
 
     // Receives the queued calls; destroyed with the player, which drops any
     // call still queued for it.
     QObject m_receiver;
     Listener *m_listener = nullptr;
     GstElement *m_pipeline = nullptr;
+    // The pipeline's audio sink (a reference of ours), set before its
+    // streaming threads start and cleared only after they ended.
+    GstElement *m_sink = nullptr;
+    // The open file, kept while the output is awaited and after Stop().
+    QString m_path;
+    // Playing (not paused, stopped or ended), and whether the file should
+    // play once the output is back.
+    bool m_playing = false;
+    bool m_playWanted = false;
+    // The file has come back from a lost output once.
+    bool m_recovered = false;
     // True once the pipeline is in NULL after a stop, end or error; Play()
     // then starts the file again from its beginning.
     bool m_halted = false;
     // The last preroll ended because nothing moved (not an error).
     bool m_stalled = false;
+    // The last preroll ended at the watchdog, stalled or too slow: the
+    // file's failure, whatever the output does.
+    bool m_overdue = false;
     // The open file's tags and length, read while it was opened.
     MediaTags m_tags;
     qint64 m_duration = -1;
@@ -102,4 +158,5 @@ private:
     // The bus handler's messages: kept for the main thread while it opens
     // the file and while it starts it playing, forwarded otherwise.
     BusHold m_hold{[this](GstMessage *message) { forward(message); }};
+    AudioOutputWatch m_outputWatch;
 };

@@ -1,10 +1,12 @@
 // The CD audio device that plays by digital extraction, on a disc image made
 // here (BIN/CUE of three audio tracks), into a fakesink that keeps real time.
 
+#include "audio_output_probe.h"
 #include "fake_message_boxes.h"
 #include "mci_cdda_gst.h"
 #include "mci_test_commands.h"
 #include "playback/ccd.h"
+#include "pulse_server.h"
 #include "qt_printers.h"
 #include "scoped_env.h"
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -329,6 +332,80 @@ TEST_F(CddaImage, TheCdObjectPlaysATrackAndSeesTheNextOne)
     EXPECT_EQ(cd.Track(), 1);
     EXPECT_EQ(cd.Seconds(), 0);
     EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// The disc played to a real PulseAudio server of the test's own through the
+// program's default sink, while the server or its sink goes away and comes
+// back.
+class CddaImageOnAServer : public CddaImage
+{
+protected:
+    void SetUp() override
+    {
+        if (!PulseInstalled())
+            GTEST_SKIP() << "pulseaudio and pactl are not installed";
+        ASSERT_NO_FATAL_FAILURE(CddaImage::SetUp());
+        // With no server, autoaudiosink may find a sound card of its own.
+        if (AudioOutputProbe::Run().available)
+            GTEST_SKIP() << "a sound device answers without the server";
+        ASSERT_TRUE(server.start({NullSink}));
+    }
+
+    const QString NullSink = u"cantorix_null"_s;
+    PulseServer server;
+    PulseClient client{server};
+    ScopedEnv defaultSink{"CANTORIX_AUDIO_SINK", std::nullopt};
+};
+
+TEST_F(CddaImageOnAServer, TheDiscHoldsItsPlaceWhileTheOutputIsAwayAndGoesOnOnceItIsBack)
+{
+    const struct
+    {
+        const char *name;
+        bool whilePlaying;
+        bool (*end)(PulseServer &);
+        bool (*restore)(PulseServer &);
+    } cases[] = {
+        {"server killed while playing", true, [](PulseServer &s) { return s.stop(), true; },
+         [](PulseServer &s) { return s.start({u"cantorix_null"_s}); }},
+        {"sink unloaded while playing", true,
+         [](PulseServer &s) { return s.unloadSink(u"cantorix_null"_s); },
+         [](PulseServer &s) { return s.loadSink(u"cantorix_null"_s); }},
+        {"PLAY while the server is away", false, [](PulseServer &s) { return s.stop(), true; },
+         [](PulseServer &s) { return s.start({u"cantorix_null"_s}); }},
+    };
+    const uint32_t from = Tmsf(1, 0, 0);
+    const uint32_t end = Tmsf(2, 0, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.whilePlaying) {
+            ASSERT_EQ(Play(Mci::FROM | Mci::TO, from, end), 0u);
+            ASSERT_TRUE(PlaysPast(SectorOf(from) + 20));
+            ASSERT_TRUE(c.end(server));
+        } else {
+            ASSERT_TRUE(c.end(server));
+            ASSERT_EQ(Play(Mci::FROM | Mci::TO, from, end), 0u);
+        }
+        // Away: the disc holds still, short of its end, without an error.
+        QTest::qWait(1000);
+        const uint32_t held = Position();
+        QTest::qWait(500);
+        EXPECT_EQ(Position(), held);
+        EXPECT_LT(SectorOf(held), SectorOf(end));
+
+        ASSERT_TRUE(c.restore(server));
+        uint32_t status = 0;
+        uint32_t position = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                status = Status(Mci::STATUS_POSITION, position);
+                return status != 0 || position == end;
+            },
+            kWaitLimitMs));
+        EXPECT_EQ(status, 0u);
+        EXPECT_EQ(position, end);
+        EXPECT_GE(SectorOf(position), SectorOf(held));
+    }
 }
 
 } // namespace

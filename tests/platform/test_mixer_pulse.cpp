@@ -4,20 +4,15 @@
 
 #include "mixer_alsa.h"
 #include "mixer_pulse.h"
+#include "pulse_server.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -35,12 +30,6 @@ constexpr int SafetyMs = 20000;
 // How long a call may take when the server is absent or frozen: the mixer's
 // own limit and some slack for a loaded machine.
 constexpr qint64 CallBoundMs = MixerPulse::TimeoutMs + 1500;
-
-bool pulseInstalled()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
-}
 
 // Sets variables of this process for one test and puts them back after.
 class ScopedEnvironment
@@ -80,125 +69,6 @@ private:
     std::map<std::string, std::optional<QByteArray>> m_saved;
 };
 
-// Every channel's volume of a sink, from pactl's "Volume: front-left: 32768 /
-// 50% / ..." line.
-std::vector<unsigned> channelVolumes(const QString &pactlOutput)
-{
-    std::vector<unsigned> volumes;
-    const QString first = pactlOutput.section(QLatin1Char('\n'), 0, 0);
-    static const QRegularExpression value(QStringLiteral(":\\s*(\\d+)\\s*/"));
-    for (auto match = value.globalMatch(first); match.hasNext();)
-        volumes.push_back(match.next().captured(1).toUInt());
-    return volumes;
-}
-
-// A PulseAudio server in a private HOME and runtime folder, as the end-to-end
-// tests run it: pipe sinks (never module-null-sink) and the native protocol
-// on <runtime>/pulse/native. Killed when the object goes.
-class PulseServer
-{
-public:
-    PulseServer()
-    {
-        m_home = m_root.path() + QStringLiteral("/home");
-        m_runtime = m_root.path() + QStringLiteral("/runtime");
-        for (const QString &dir : {m_home, m_runtime}) {
-            QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
-        }
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("HOME"), m_home);
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                             m_home + QStringLiteral("/.config"));
-        // No session bus and no display: the server must not start a bus
-        // (dbus autolaunch) that would outlive the test.
-        m_environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                             QStringLiteral("unix:path=") + m_runtime + QStringLiteral("/no-bus"));
-        for (const char *name : {"PULSE_SERVER", "DISPLAY", "WAYLAND_DISPLAY"})
-            m_environment.remove(QLatin1String(name));
-    }
-    PulseServer(const PulseServer &) = delete;
-    PulseServer &operator=(const PulseServer &) = delete;
-    ~PulseServer() { stop(); }
-
-    // Starts the server with these pipe sinks; the first becomes the default.
-    // False (with a reason on standard error) when it does not come up.
-    bool start(const QStringList &sinks)
-    {
-        QStringList arguments{QStringLiteral("--daemonize=no"),
-                              QStringLiteral("--exit-idle-time=-1"),
-                              QStringLiteral("--system=false"), QStringLiteral("-n")};
-        for (const QString &sink : sinks)
-            arguments << QStringLiteral("-L")
-                      << QStringLiteral("module-pipe-sink sink_name=%1 file=%2/%1.fifo "
-                                        "use_system_clock_for_timing=yes")
-                             .arg(sink, m_runtime);
-        arguments << QStringLiteral("-L") << QStringLiteral("module-native-protocol-unix");
-        m_server.setProcessEnvironment(m_environment);
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("pulseaudio"), arguments);
-        if (!m_server.waitForStarted(SafetyMs))
-            return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (!pactl({QStringLiteral("info")})) {
-            if (m_server.state() != QProcess::Running || waited.hasExpired(SafetyMs)) {
-                fprintf(stderr, "pulseaudio did not come up: %s\n", m_server.readAll().constData());
-                return false;
-            }
-            QThread::msleep(50);
-        }
-        return sinks.isEmpty() || pactl({QStringLiteral("set-default-sink"), sinks.first()});
-    }
-
-    void stop()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_server.processId()), SIGCONT);
-        m_server.kill();
-        m_server.waitForFinished(SafetyMs);
-    }
-    void freeze() { ::kill(pid_t(m_server.processId()), SIGSTOP); }
-    void thaw() { ::kill(pid_t(m_server.processId()), SIGCONT); }
-
-    bool pactl(const QStringList &arguments, QString *output = nullptr)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(m_environment);
-        tool.start(QStringLiteral("pactl"), arguments);
-        if (!tool.waitForFinished(SafetyMs)) {
-            tool.kill();
-            tool.waitForFinished();
-            return false;
-        }
-        if (output)
-            *output = QString::fromUtf8(tool.readAllStandardOutput());
-        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-
-    std::vector<unsigned> sinkVolumes(const QString &sink)
-    {
-        QString output;
-        if (!pactl({QStringLiteral("get-sink-volume"), sink}, &output))
-            return {};
-        return channelVolumes(output);
-    }
-
-    QByteArray address() const { return "unix:" + m_runtime.toUtf8() + "/pulse/native"; }
-    QString runtime() const { return m_runtime; }
-    QByteArray cookie() const { return m_home.toUtf8() + "/.config/pulse/cookie"; }
-
-private:
-    QTemporaryDir m_root;
-    QString m_home;
-    QString m_runtime;
-    QProcessEnvironment m_environment;
-    QProcess m_server;
-};
-
 // Stands in for the sound card, so a test sees whether the mixer fell back.
 class StandInMixer : public Mixer
 {
@@ -228,7 +98,7 @@ class MixerPulseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!pulseInstalled())
+        if (!PulseInstalled())
             GTEST_SKIP() << "pulseaudio and pactl are not installed";
     }
 
@@ -329,20 +199,44 @@ TEST_F(MixerPulseTest, ServerWithoutSinksHasNoMasterVolume)
     EXPECT_FALSE(mixer.Write(1000));
 }
 
-TEST_F(MixerPulseTest, ReconnectsToAServerThatWasRestarted)
+TEST_F(MixerPulseTest, WorksAgainOnceTheServerIsBackAndNeverWaitsForItMeanwhile)
 {
     ASSERT_NO_FATAL_FAILURE(startServer());
+    const struct
+    {
+        const char *how;
+        bool (*end)(PulseServer &);
+    } outages[] = {
+        {"killed", [](PulseServer &s) { return s.stop(), true; }},
+        {"asked to quit", [](PulseServer &s) { return s.exit(); }},
+        {"killed again", [](PulseServer &s) { return s.stop(), true; }},
+    };
     MixerPulse mixer(nullptr);
     ASSERT_TRUE(mixer.Open());
     ASSERT_TRUE(mixer.Write(10000));
+    unsigned volume = 20000;
+    for (const auto &outage : outages) {
+        SCOPED_TRACE(outage.how);
+        ASSERT_TRUE(outage.end(server));
+        // The slider moved while the server is away: each step fails at
+        // once, and none leaves the mixer waiting after the server returns.
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_FALSE(mixer.Write(15000));
+        EXPECT_EQ(mixer.Read(), std::nullopt);
+        EXPECT_FALSE(mixer.Write(0)); // mute
+        EXPECT_LT(elapsed.elapsed(), CallBoundMs);
 
-    server.stop();
-    ASSERT_TRUE(server.start({NullSink}));
-    ASSERT_TRUE(
-        server.pactl({QStringLiteral("set-sink-volume"), NullSink, QStringLiteral("23456")}));
-    EXPECT_EQ(mixer.Read(), 23456u);
-    EXPECT_TRUE(mixer.Write(30000));
-    EXPECT_EQ(server.sinkVolumes(NullSink), std::vector<unsigned>(2, 30000));
+        ASSERT_TRUE(server.start({NullSink}));
+        ASSERT_TRUE(server.pactl(
+            {QStringLiteral("set-sink-volume"), NullSink, QString::number(volume + 3456)}));
+        EXPECT_EQ(mixer.Read(), volume + 3456);
+        EXPECT_TRUE(mixer.Write(volume));
+        EXPECT_EQ(server.sinkVolumes(NullSink), std::vector<unsigned>(2, volume));
+        EXPECT_TRUE(mixer.Write(0));
+        EXPECT_EQ(server.sinkVolumes(NullSink), std::vector<unsigned>(2, 0));
+        volume += 10000;
+    }
 }
 
 TEST_F(MixerPulseTest, FrozenServerAtOpenFailsInTimeWithoutFallingBack)

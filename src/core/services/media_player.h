@@ -4,7 +4,10 @@
 // SetFileName() opens the file and readies it for playing; it returns only
 // when the file is ready or has failed (at most about 5 s), so an unreadable
 // file fails there with a reason a person can read. Play() starts or resumes,
-// Pause() holds the position, Stop() stops and reports nothing.
+// Pause() holds the position, Stop() stops and reports nothing. While the
+// sound output is missing (a sound server restarting), both may succeed and
+// leave the file to start once the output is back; an output that does not
+// come back is reported once, as PlaybackFailed.
 //
 // Events reach the listener on the main thread, from the event loop, never
 // from inside a call of this interface: a file that played to its end reports
