@@ -1,8 +1,8 @@
 # The installed layout: the program with its help and default picture in
 # <prefix>/lib/cantorix/ (it finds them beside itself), a link in <prefix>/bin/,
-# and what the desktop needs to list it, show its icon and open .ply files
-# with it: the desktop entry, hicolor icons, the MIME package and the
-# AppStream metainfo.
+# what the desktop needs to list it, show its icon and open .ply files with
+# it: the desktop entry, hicolor icons, the MIME package and the AppStream
+# metainfo; and its manual page.
 
 include(GNUInstallDirs)
 
@@ -14,6 +14,13 @@ if(CANTORIX_PROGRAM_DIR MATCHES "^lib/[^/]+-linux-gnu[^/]*/cantorix$")
 endif()
 
 install(TARGETS cantorix RUNTIME DESTINATION ${CANTORIX_PROGRAM_DIR})
+# The modules the program loads from its own folder the first time it needs
+# them (on_demand_module.h).
+foreach(module IN ITEMS cantorix_sound cantorix_alsa cantorix_print)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION ${CANTORIX_PROGRAM_DIR})
+  endif()
+endforeach()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/Help/ DESTINATION ${CANTORIX_PROGRAM_DIR}/Help)
 install(FILES ${PROJECT_SOURCE_DIR}/data/background.jpg DESTINATION ${CANTORIX_PROGRAM_DIR})
 
@@ -35,3 +42,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/example.quillmont.cantorix.metainfo.xml
 install(DIRECTORY ${CANTORIX_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${PROJECT_SOURCE_DIR}/data/icons/cantorix.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The manual page carries the project's version.
+configure_file(${PROJECT_SOURCE_DIR}/data/cantorix.1.in ${CMAKE_BINARY_DIR}/cantorix.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/cantorix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -1,5 +1,6 @@
 # Debian packages the project needs, and a function that installs the missing
-# ones. Sourced by scripts/run and scripts/test.
+# ones. Sourced by scripts/run, scripts/test, scripts/package, tests/package
+# and bench/.
 
 # Building and running the player. The GStreamer plugin packages decode
 # every type the player takes: base (Vorbis, Opus, Ogg), good (FLAC, WavPack,
@@ -38,6 +39,13 @@ CANTORIX_BENCH_PACKAGES=(
   xvfb xauth openbox trayer xdotool x11-utils dbus dbus-x11 at-spi2-core python3 python3-pyatspi
   procps util-linux coreutils pulseaudio pulseaudio-utils gstreamer1.0-tools sox
   libsox-fmt-mp3 lame stress-ng heaptrack
+)
+
+# Building the Debian package (scripts/package) and checking it: debhelper
+# and dpkg-buildpackage, lintian, and the validators of the desktop files.
+CANTORIX_PACKAGE_PACKAGES=(
+  "${CANTORIX_RUN_PACKAGES[@]}"
+  build-essential dpkg-dev debhelper fakeroot lintian appstream
 )
 
 # Installs the packages that are not installed yet; needs root (or sudo) only

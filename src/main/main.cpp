@@ -3,6 +3,7 @@
 // its view, runs the start-up sequence and then the event loop until the main
 // form has unloaded.
 
+#include "app/command_line.h"
 #include "app/frm_main.h"
 #include "clock_random.h"
 #include "desktop/media_controls.h"
@@ -15,8 +16,6 @@
 #include "hot_key_source_x11.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
-#include "mci_cdda_gst.h"
-#include "media_player_gst.h"
 #include "menu_binder.h"
 #include "message_boxes_qt.h"
 #include "mixer_pulse.h"
@@ -25,12 +24,14 @@
 #include "session_end_watch.h"
 #include "settings_store_ini.h"
 #include "shell_xdg.h"
+#include "sound_on_demand.h"
 #include "toolbar_icons.h"
 #include "tray_backend_qt.h"
 
 #include <QApplication>
 #include <QMenu>
 
+#include <cstdio>
 #include <memory>
 
 #include <utility>
@@ -89,10 +90,43 @@ bool IsWaylandSession()
                    .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
 }
 
+// Answers what the command line asks besides running (the help, the version,
+// a usage error) and returns the exit status; -1 when the program is to run.
+int AnswerOtherRequest(const CommandLine::Reading &reading)
+{
+    switch (reading.What) {
+    case CommandLine::Request::Run:
+        return -1;
+    case CommandLine::Request::ShowHelp:
+        std::fputs(CommandLine::HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Request::ShowVersion:
+        std::fputs(
+            CommandLine::VersionText(QStringLiteral(CANTORIX_VERSION)).toLocal8Bit().constData(),
+            stdout);
+        return 0;
+    case CommandLine::Request::UsageError:
+        std::fputs(CommandLine::UsageErrorText(reading.Error).toLocal8Bit().constData(), stderr);
+        return CommandLine::UsageErrorStatus;
+    }
+    return -1;
+}
+
 } // namespace
 
 int Main(int argc, char **argv)
 {
+    // --help and --version are answered before a display is opened, so they
+    // work in any terminal.
+    {
+        QStringList raw;
+        for (int i = 1; i < argc; ++i)
+            raw << QString::fromLocal8Bit(argv[i]);
+        const int status = AnswerOtherRequest(CommandLine::Read(raw, CommandLine::Mode::Early));
+        if (status >= 0)
+            return status;
+    }
+
     QApplication app(argc, argv);
     // No display name: Qt would append it to every window title, and the
     // titles are the forms' and boxes' captions exactly.
@@ -102,11 +136,14 @@ int Main(int argc, char **argv)
     // main form ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The files to open: several, as file managers pass them, or one path
-    // with blanks in it.
-    QStringList args = QApplication::arguments();
-    args.removeFirst();
-    QStringList files = frmMain::HandedFiles(args);
+    // Qt has taken out its own options; any other option is an error. The
+    // files to open: several, as file managers pass them, or one path with
+    // blanks in it.
+    const CommandLine::Reading commandLine =
+        CommandLine::Read(QApplication::arguments().mid(1), CommandLine::Mode::Complete);
+    if (const int status = AnswerOtherRequest(commandLine); status >= 0)
+        return status;
+    QStringList files = frmMain::HandedFiles(commandLine.Arguments);
 
     // A running player takes the files; should it go away part-way, this
     // start becomes the player and opens the rest itself.
@@ -127,9 +164,9 @@ int Main(int argc, char **argv)
     DialogBackendQt dialogs;
     // CANTORIX_CD_DEVICE names a drive or a disc image; unset or empty:
     // libcdio's default drive.
-    MciCddaGst cdDrive(qEnvironmentVariable("CANTORIX_CD_DEVICE"));
+    CdDriveOnDemand cdDrive(qEnvironmentVariable("CANTORIX_CD_DEVICE"));
     MixerPulse mixer;
-    MediaPlayerGst player;
+    MediaPlayerOnDemand player;
     SystemClock clock;
     SystemRandom random;
     // The tray menu a StatusNotifierItem host shows by itself; made once the

@@ -1,11 +1,12 @@
 #include "file_type_publisher_xdg.h"
 
+#include "desktop_entry_reader.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
@@ -21,10 +22,13 @@ namespace {
 // How long a cache tool still running at the end may take to finish.
 constexpr int ExitGraceMs = 1000;
 
+// The key that marks a desktop entry as written by the player itself.
+constexpr QLatin1StringView OwnEntryKey("X-Cantorix-Generated");
+
 enum class WriteResult
 {
     Unchanged,
-    Written,
+    Written, // or, for the desktop entry, removed
     Failed
 };
 
@@ -113,7 +117,9 @@ QString ExecLine(const FileTypeRecord &record)
 
 QByteArray DesktopEntry(const FileTypeRecord &record, const QString &id)
 {
-    QString text = u"[Desktop Entry]\n"_s
+    QString text = u"# Written by the player at every start. Without the X-Cantorix-Generated\n"_s
+                   u"# key the player leaves this file alone.\n"_s
+                   u"[Desktop Entry]\n"_s
                    u"Type=Application\n"_s
                    u"Name="_s +
                    EscapeValue(record.ApplicationName) + u"\nGenericName=Audio Playlist Player\n"_s;
@@ -125,7 +131,27 @@ QByteArray DesktopEntry(const FileTypeRecord &record, const QString &id)
             u"Categories=AudioVideo;Audio;Player;\n"_s
             u"MimeType="_s +
             record.MimeType + u";\n"_s;
+    text += QString(OwnEntryKey) + u"=true\n"_s;
     return text.toUtf8();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Removes the user's entry when the player wrote it; a file of the user's own
+// (without the mark) stays.
+WriteResult RemoveOwnEntry(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return WriteResult::Unchanged;
+    if (DesktopEntryReader::Keys(ReadFile(path)).value(QString(OwnEntryKey)) != u"true")
+        return WriteResult::Unchanged;
+    return QFile::remove(path) ? WriteResult::Written : WriteResult::Failed;
 }
 
 QByteArray MimePackage(const FileTypeRecord &record)
@@ -176,22 +202,40 @@ bool CacheStale(WriteResult written, const QString &cache, const QString &file)
     return !cacheInfo.exists() || cacheInfo.lastModified() < QFileInfo(file).lastModified();
 }
 
+// type/subtype, each a letter or digit followed by letters, digits and
+// !#$&^_.+- (the characters a MIME type's names may hold). Written out: a
+// regular expression here would load its compiler at every start.
+bool IsMimeType(QStringView text)
+{
+    const auto isName = [](QStringView name) {
+        if (name.isEmpty() || !(name.front().isLetterOrNumber() && name.front().unicode() < 128))
+            return false;
+        for (const QChar c : name) {
+            const bool plain =
+                (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+            if (!plain && !QStringView(u"!#$&^_.+-").contains(c))
+                return false;
+        }
+        return true;
+    };
+    const qsizetype slash = text.indexOf(u'/');
+    return slash > 0 && isName(text.first(slash)) && isName(text.sliced(slash + 1));
+}
+
 bool Acceptable(const FileTypeRecord &record)
 {
-    static const QRegularExpression MimeType(
-        u"^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]*$"_s);
     return !record.ProgramPath.isEmpty() && !record.ProgramPath.contains(u'=') &&
            !HasControlCharacter(record.ProgramPath) && !HasControlCharacter(record.Switches) &&
            record.Extension.size() > 1 && record.Extension.startsWith(u'.') &&
            !record.Extension.contains(u'/') && !HasControlCharacter(record.Extension) &&
-           MimeType.match(record.MimeType).hasMatch() &&
-           !DesktopId(record.ApplicationName).isEmpty();
+           IsMimeType(record.MimeType) && !DesktopId(record.ApplicationName).isEmpty();
 }
 
 } // namespace
 
-FileTypePublisherXdg::FileTypePublisherXdg(const QString &dataHome, const QStringList &toolFolders)
-    : m_dataHome(dataHome), m_toolFolders(toolFolders)
+FileTypePublisherXdg::FileTypePublisherXdg(const QString &dataHome, const QStringList &toolFolders,
+                                           const QStringList &systemDataDirs)
+    : m_dataHome(dataHome), m_toolFolders(toolFolders), m_systemDataDirs(systemDataDirs)
 {}
 
 FileTypePublisherXdg::~FileTypePublisherXdg()
@@ -215,6 +259,34 @@ QString FileTypePublisherXdg::DefaultDataHome()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QStringList FileTypePublisherXdg::DefaultSystemDataDirs()
+{
+    QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const QString home = QDir::cleanPath(DefaultDataHome());
+    dirs.removeIf([&home](const QString &dir) { return QDir::cleanPath(dir) == home; });
+    return dirs;
+}
+
+bool FileTypePublisherXdg::SystemEntryOpens(const QString &id, const FileTypeRecord &record) const
+{
+    const QString program = QFileInfo(record.ProgramPath).canonicalFilePath();
+    const QString home = QDir::cleanPath(m_dataHome);
+    for (const QString &dir : m_systemDataDirs) {
+        if (QDir::cleanPath(dir) == home)
+            continue;
+        const QString file = dir + u"/applications/"_s + id + u".desktop"_s;
+        if (!QFileInfo(file).isFile())
+            continue;
+        // The first one found is the one the desktop uses; a hidden one
+        // counts as deleted, and hides those after it.
+        const QMap<QString, QString> keys = DesktopEntryReader::Keys(ReadFile(file));
+        return keys.value(u"Hidden"_s) != u"true" && !program.isEmpty() &&
+               DesktopEntryReader::ExecProgram(keys.value(u"Exec"_s), m_toolFolders) == program &&
+               keys.value(u"MimeType"_s).split(u';').contains(record.MimeType);
+    }
+    return false;
+}
+
 bool FileTypePublisherXdg::Publish(const FileTypeRecord &record)
 {
     m_lastStarted.clear();
@@ -227,14 +299,23 @@ bool FileTypePublisherXdg::Publish(const FileTypeRecord &record)
     const QString entryFile = applications + u'/' + id + u".desktop"_s;
     const QString packageFile = mime + u"/packages/"_s + id + u".xml"_s;
 
-    const WriteResult entry = WriteIfChanged(entryFile, DesktopEntry(record, id));
+    // A user's entry has the same desktop file id as the system's and takes
+    // its place in the menus: none is written where a system-wide entry
+    // already opens the type with this program, and the player's own from an
+    // earlier start goes.
+    const bool systemEntry = SystemEntryOpens(id, record);
+    const WriteResult entry = systemEntry ? RemoveOwnEntry(entryFile)
+                                          : WriteIfChanged(entryFile, DesktopEntry(record, id));
     const WriteResult package = WriteIfChanged(packageFile, MimePackage(record));
     if (entry == WriteResult::Failed || package == WriteResult::Failed)
         return false;
 
     if (CacheStale(package, mime + u"/mime.cache"_s, packageFile))
         StartTool(u"update-mime-database"_s, mime);
-    if (CacheStale(entry, applications + u"/mimeinfo.cache"_s, entryFile))
+    const bool entryCacheStale =
+        systemEntry ? entry == WriteResult::Written
+                    : CacheStale(entry, applications + u"/mimeinfo.cache"_s, entryFile);
+    if (entryCacheStale)
         StartTool(u"update-desktop-database"_s, applications);
     return true;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix, as `cmake --install` lays it out,
-# and checks the result as a desktop would see it.
+# and checks the result as a desktop (and a reader of manual pages) would see
+# it.
 #
 #   tests/install/check.sh <build-folder>
 #
@@ -50,7 +51,13 @@ program_beside_its_files() {
   [ -L "$prefix/bin/cantorix" ] && [ "$(readlink -f "$prefix/bin/cantorix")" = "$(readlink -f "$dir/cantorix")" ] || {
     ls -l "$prefix/bin"; return 1; }
   # A relative link: the tree still works when moved (as a package's DESTDIR is).
-  [[ "$(readlink "$prefix/bin/cantorix")" != /* ]]
+  [[ "$(readlink "$prefix/bin/cantorix")" != /* ]] || return 1
+  # The modules it loads from its folder when first needed, as in the build.
+  local module
+  for module in "$build"/*.so; do
+    [ -e "$module" ] || continue
+    [ -f "$dir/$(basename "$module")" ] || { echo "$(basename "$module") is not beside the program"; return 1; }
+  done
 }
 
 mime_package_registers_ply() {
@@ -63,13 +70,54 @@ metainfo_is_valid() {
   appstreamcli validate --no-net "$prefix/share/metainfo/example.quillmont.cantorix.metainfo.xml"
 }
 
+# The MIME types of a file's <mediatype> elements, or of a desktop entry's
+# MimeType key, one a line in their order.
+metainfo_types() { sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$1"; }
+entry_types() { sed -n 's/^MimeType=//p' "$1" | tr ';' '\n' | sed '/^$/d'; }
+
+metainfo_provides_what_the_entry_opens() {
+  diff <(entry_types "$prefix/share/applications/cantorix.desktop") \
+    <(metainfo_types "$prefix/share/metainfo/example.quillmont.cantorix.metainfo.xml")
+}
+
+# How it reads is checked on the package (tests/package), where man-db is
+# installed; lintian reads it too.
+manual_page_has_the_version() {
+  local page="$prefix/share/man/man1/cantorix.1"
+  [ -f "$page" ] || { echo "missing $page"; return 1; }
+  grep -q "^\.TH CANTORIX 1 .*\"Cantorix $project_version\"" "$page" || { head -n 5 "$page"; return 1; }
+}
+
+# One version everywhere: the program's (from CMake's project()), the
+# metainfo's newest release and the Debian package's.
+versions_agree() {
+  local program metainfo debian
+  program=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/cantorix" --version) || return 1
+  metainfo=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' \
+    "$prefix/share/metainfo/example.quillmont.cantorix.metainfo.xml" | head -n 1)
+  debian=$(sed -n '1s/^cantorix (\([^)]*\)).*/\1/p' "$source/debian/changelog")
+  if [ "$program" != "cantorix $project_version" ] || [ "$metainfo" != "$project_version" ] ||
+    [ "$debian" != "$project_version" ]; then
+    echo "project $project_version; --version '$program'; metainfo $metainfo; debian/changelog $debian"
+    return 1
+  fi
+}
+
+source=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+project_version=$(sed -n 's/^project(Cantorix VERSION \([^ )]*\).*/\1/p' "$source/CMakeLists.txt")
+
 check "cmake --install into a fresh prefix" cmake --install "$build" --prefix "$prefix"
-check "the program, Help/ and background.jpg in lib/cantorix, linked from bin" program_beside_its_files
+check "the program, its modules, Help/ and background.jpg in lib/cantorix, linked from bin" \
+  program_beside_its_files
 check "desktop-file-validate accepts the desktop entry" \
   desktop-file-validate "$prefix/share/applications/cantorix.desktop"
 check "the hicolor icons have their sizes, and a scalable one" icons_have_their_sizes
 check "the MIME package gives *.ply its type" mime_package_registers_ply
 check "appstreamcli accepts the metainfo" metainfo_is_valid
+check "the metainfo provides every MIME type the desktop entry opens" \
+  metainfo_provides_what_the_entry_opens
+check "the manual page is installed with the project's version" manual_page_has_the_version
+check "--version, the metainfo and debian/changelog name the project's version" versions_agree
 
 echo "install: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

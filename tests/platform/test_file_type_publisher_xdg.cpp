@@ -1,8 +1,10 @@
 // FileTypePublisherXdg on a temporary data folder, read back by the desktop's
 // own tools: desktop-file-validate, update-mime-database,
 // update-desktop-database, xdg-mime and gio (which starts the program the way
-// a file manager does).
+// a file manager does); and beside system data folders of its own that hold,
+// or do not hold, an installed entry for the same program.
 
+#include "desktop_entry_reader.h"
 #include "file_type_publisher_xdg.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +133,14 @@ protected:
 
     QTemporaryDir tmp;
     QString dataHome = tmp.filePath(u"data"_s);
+    // Unless a test gives some, the publisher sees no system data folder: an
+    // installed player on the machine must not change what these tests see.
+    const QStringList noSystemDirs{};
 };
 
 TEST_F(FileTypePublisherXdgTest, TheDesktopOpensPlaylistsWithThePlayer)
 {
-    FileTypePublisherXdg publisher(dataHome);
+    FileTypePublisherXdg publisher(dataHome, {}, noSystemDirs);
     ASSERT_TRUE(publisher.Publish(PlayerRecord(u"/usr/lib/cantorix/cantorix"_s)));
     EXPECT_EQ(publisher.LastStarted(),
               (QStringList{u"update-mime-database"_s, u"update-desktop-database"_s}));
@@ -202,7 +207,7 @@ TEST_F(FileTypePublisherXdgTest, TheDesktopOpensPlaylistsWithThePlayer)
 
 TEST_F(FileTypePublisherXdgTest, UnchangedFilesAreLeftAloneAndOnlyStaleCachesRebuilt)
 {
-    FileTypePublisherXdg publisher(dataHome);
+    FileTypePublisherXdg publisher(dataHome, {}, noSystemDirs);
     FileTypeRecord record = PlayerRecord(u"/usr/lib/cantorix/cantorix"_s);
     ASSERT_TRUE(publisher.Publish(record));
     ASSERT_TRUE(ToolsDone(publisher));
@@ -236,14 +241,14 @@ TEST_F(FileTypePublisherXdgTest, UnchangedFilesAreLeftAloneAndOnlyStaleCachesReb
 TEST_F(FileTypePublisherXdgTest, WithoutTheToolsTheFilesAreStillWritten)
 {
     QTemporaryDir emptyPath;
-    FileTypePublisherXdg withoutTools(dataHome, {emptyPath.path()});
+    FileTypePublisherXdg withoutTools(dataHome, {emptyPath.path()}, noSystemDirs);
     ASSERT_TRUE(withoutTools.Publish(PlayerRecord(u"/usr/lib/cantorix/cantorix"_s)));
     EXPECT_TRUE(withoutTools.LastStarted().isEmpty());
     EXPECT_TRUE(ReadAll(Entry()).contains("MimeType=application/x-cantorix-playlist;"));
     EXPECT_TRUE(ReadAll(Package()).contains("pattern=\"*.ply\""));
 
     // Once the tools are there, the missing caches are built though nothing changed.
-    FileTypePublisherXdg withTools(dataHome);
+    FileTypePublisherXdg withTools(dataHome, {}, noSystemDirs);
     ASSERT_TRUE(withTools.Publish(PlayerRecord(u"/usr/lib/cantorix/cantorix"_s)));
     EXPECT_EQ(withTools.LastStarted(),
               (QStringList{u"update-mime-database"_s, u"update-desktop-database"_s}));
@@ -275,9 +280,13 @@ TEST_F(FileTypePublisherXdgTest, AnAwkwardProgramPathStartsWithExactlyItsArgumen
         }
         FileTypeRecord record = PlayerRecord(program);
         record.Switches = u"--enqueue \"two words\""_s;
-        FileTypePublisherXdg publisher(dataHome);
+        FileTypePublisherXdg publisher(dataHome, {}, noSystemDirs);
         ASSERT_TRUE(publisher.Publish(record));
         ExpectValidEntry();
+        // Read back as another program reads an installed entry: the same file.
+        EXPECT_EQ(DesktopEntryReader::ExecProgram(
+                      DesktopEntryReader::Keys(ReadAll(Entry())).value(u"Exec"_s), {}),
+                  QFileInfo(program).canonicalFilePath());
 
         const QString playlist = tmp.filePath(u"my list 100% $x.ply"_s);
         const QString out = tmp.filePath(u"arguments"_s);
@@ -320,11 +329,216 @@ TEST_F(FileTypePublisherXdgTest, RefusesWhatADesktopEntryCannotStartAndWritesNot
     add("no name to make an id of", [](FileTypeRecord &r) { r.ApplicationName = u"!?"_s; });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        FileTypePublisherXdg publisher(dataHome);
+        FileTypePublisherXdg publisher(dataHome, {}, noSystemDirs);
         EXPECT_FALSE(publisher.Publish(c.record));
         EXPECT_TRUE(publisher.LastStarted().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(dataHome));
     }
+}
+
+// Where an installed (system-wide) entry already opens playlists with the
+// running program, the user's entry would only hide it in the menus: none is
+// written, and the player's own from an earlier start goes. Every other
+// system entry leaves the user's entry as before. The program sits where the
+// package puts it, with a link in a folder on the path.
+TEST_F(FileTypePublisherXdgTest, AnInstalledEntryForTheSameProgramTakesTheUsersPlace)
+{
+    enum class Before
+    {
+        Nothing,
+        OwnFromBuildTree, // written by an earlier start of another copy
+        UsersOwn          // written by hand: no mark
+    };
+    enum class After
+    {
+        Written,
+        Absent,
+        UsersOwnKept
+    };
+    struct Case
+    {
+        const char *what;
+        QStringList systemEntries; // one per system data folder, in order; "" for none
+        Before before;
+        After after;
+    };
+    const QString mime = u"MimeType=text/x-other;application/x-cantorix-playlist;\n"_s;
+    const auto entry = [&mime](const QString &exec, const QString &more = QString()) {
+        return u"[Desktop Entry]\nType=Application\nName=Cantorix\nExec="_s + exec + u'\n' +
+               (more.isNull() ? mime : more);
+    };
+    const std::vector<Case> cases{
+        {"no system entry", {u""_s}, Before::Nothing, After::Written},
+        {"the same program, by its link on the path",
+         {entry(u"cantorix %F"_s)},
+         Before::Nothing,
+         After::Absent},
+        {"the same program, by its full path",
+         {entry(u"@PROGRAM@ %F"_s)},
+         Before::Nothing,
+         After::Absent},
+        {"the same program, through env and a quoted link with a blank",
+         {entry(u"env QT_QPA_PLATFORM=xcb \"@TMP@/My Apps/cantorix\" %F"_s)},
+         Before::Nothing,
+         After::Absent},
+        {"another copy of the program", {entry(u"@OTHER@ %F"_s)}, Before::Nothing, After::Written},
+        {"a program that is not there",
+         {entry(u"cantorix-gone %F"_s)},
+         Before::Nothing,
+         After::Written},
+        {"the same program, not for playlists",
+         {entry(u"cantorix %F"_s, u"MimeType=audio/mpeg;\n"_s)},
+         Before::Nothing,
+         After::Written},
+        {"the same program, hidden (deleted)",
+         {entry(u"cantorix %F"_s, mime + u"Hidden=true\n"_s)},
+         Before::Nothing,
+         After::Written},
+        {"the first folder's entry counts: another copy",
+         {entry(u"@OTHER@ %F"_s), entry(u"cantorix %F"_s)},
+         Before::Nothing,
+         After::Written},
+        {"the first folder's entry counts: the same program",
+         {u""_s, entry(u"cantorix %F"_s), entry(u"@OTHER@ %F"_s)},
+         Before::Nothing,
+         After::Absent},
+        {"an entry of an earlier start goes",
+         {entry(u"cantorix %F"_s)},
+         Before::OwnFromBuildTree,
+         After::Absent},
+        {"an entry of an earlier start is renewed without a system entry",
+         {u""_s},
+         Before::OwnFromBuildTree,
+         After::Written},
+        {"the user's own entry stays",
+         {entry(u"cantorix %F"_s)},
+         Before::UsersOwn,
+         After::UsersOwnKept},
+    };
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString data = root.filePath(u"data"_s);
+        const QString userEntry = data + u"/applications/cantorix.desktop"_s;
+
+        // The program as installed, a link to it on the path beside the
+        // cache tools, another copy, and a link in a folder with a blank.
+        const QString bin = root.filePath(u"bin"_s);
+        const QString program = root.filePath(u"lib/cantorix/cantorix"_s);
+        const QString other = root.filePath(u"build/cantorix"_s);
+        for (const QString &folder :
+             {bin, QFileInfo(program).path(), QFileInfo(other).path(), root.filePath(u"My Apps"_s)})
+            ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString &file : {program, other}) {
+            QFile script(file);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\n");
+            script.close();
+            ASSERT_TRUE(
+                script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        ASSERT_TRUE(QFile::link(u"../lib/cantorix/cantorix"_s, bin + u"/cantorix"_s));
+        ASSERT_TRUE(QFile::link(program, root.filePath(u"My Apps/cantorix"_s)));
+        for (const QString &tool : {u"update-mime-database"_s, u"update-desktop-database"_s}) {
+            const QString found = QStandardPaths::findExecutable(tool);
+            ASSERT_FALSE(found.isEmpty()) << tool.toStdString();
+            ASSERT_TRUE(QFile::link(found, bin + u'/' + tool));
+        }
+
+        QStringList systemDirs;
+        for (qsizetype i = 0; i < c.systemEntries.size(); ++i) {
+            const QString dir = root.filePath(u"system%1"_s.arg(i));
+            ASSERT_TRUE(QDir().mkpath(dir + u"/applications"_s));
+            systemDirs << dir;
+            if (c.systemEntries.at(i).isEmpty())
+                continue;
+            QString text = c.systemEntries.at(i);
+            text.replace(u"@PROGRAM@"_s, program)
+                .replace(u"@OTHER@"_s, other)
+                .replace(u"@TMP@"_s, root.path());
+            QFile file(dir + u"/applications/cantorix.desktop"_s);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text.toUtf8());
+        }
+
+        QByteArray usersOwn;
+        if (c.before == Before::OwnFromBuildTree) {
+            FileTypePublisherXdg earlier(data, {bin}, noSystemDirs);
+            ASSERT_TRUE(earlier.Publish(PlayerRecord(other)));
+            ASSERT_TRUE(ToolsDone(earlier));
+            ASSERT_TRUE(
+                ReadAll(data + u"/applications/mimeinfo.cache"_s).contains("cantorix.desktop"));
+        } else if (c.before == Before::UsersOwn) {
+            usersOwn = "[Desktop Entry]\nType=Application\nName=My Cantorix\nExec=cantorix -x %F\n"
+                       "MimeType=application/x-cantorix-playlist;\n";
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(userEntry).path()));
+            QFile file(userEntry);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(usersOwn);
+        }
+
+        FileTypePublisherXdg publisher(data, {bin}, systemDirs);
+        EXPECT_TRUE(publisher.Publish(PlayerRecord(program)));
+        ASSERT_TRUE(ToolsDone(publisher));
+        // The MIME type comes from the user's package in every case.
+        EXPECT_TRUE(ReadAll(data + u"/mime/packages/cantorix.xml"_s).contains("pattern=\"*.ply\""));
+        EXPECT_TRUE(ReadAll(data + u"/mime/globs2"_s).contains("application/x-cantorix-playlist"));
+        const QByteArray cache = ReadAll(data + u"/applications/mimeinfo.cache"_s);
+        switch (c.after) {
+        case After::Written: {
+            const QMap<QString, QString> keys = DesktopEntryReader::Keys(ReadAll(userEntry));
+            EXPECT_EQ(keys.value(u"Exec"_s), program + u" %F"_s);
+            EXPECT_EQ(keys.value(u"X-Cantorix-Generated"_s), u"true"_s);
+            EXPECT_TRUE(cache.contains("application/x-cantorix-playlist=cantorix.desktop;"))
+                << cache.constData();
+            break;
+        }
+        case After::Absent:
+            EXPECT_FALSE(QFileInfo::exists(userEntry));
+            // Gone from the user's cache too, when it was ever there.
+            EXPECT_FALSE(cache.contains("cantorix.desktop")) << cache.constData();
+            EXPECT_EQ(publisher.LastStarted().contains(u"update-desktop-database"_s),
+                      c.before == Before::OwnFromBuildTree);
+            break;
+        case After::UsersOwnKept:
+            EXPECT_EQ(ReadAll(userEntry), usersOwn);
+            EXPECT_FALSE(publisher.LastStarted().contains(u"update-desktop-database"_s));
+            break;
+        }
+    }
+}
+
+// The Exec lines of entries that other programs wrote, split as a launcher
+// splits them.
+TEST(DesktopEntryReader, SplitsExecLinesAsTheSpecificationSays)
+{
+    struct Case
+    {
+        QString exec;
+        QStringList words;
+    };
+    const std::vector<Case> cases{
+        {u"cantorix %F"_s, {u"cantorix"_s, u"%F"_s}},
+        {u"  cantorix   --a\tb  "_s, {u"cantorix"_s, u"--a"_s, u"b"_s}},
+        {u"\"/opt/My Apps/cantorix\" %f"_s, {u"/opt/My Apps/cantorix"_s, u"%f"_s}},
+        {uR"("/a \"q\" \`b\` \$c \\d" x)"_s, {uR"(/a "q" `b` $c \d)"_s, u"x"_s}},
+        {u"\"\" x"_s, {QString(), u"x"_s}},
+        {u"/opt/100%% sure/cantorix %U"_s, {u"/opt/100%"_s, u"sure/cantorix"_s, u"%U"_s}},
+        {u"\"/opt/unclosed %F"_s, {}},
+        {QString(), {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DesktopEntryReader::ExecWords(c.exec), c.words) << c.exec.toStdString();
+
+    const QMap<QString, QString> keys = DesktopEntryReader::Keys(
+        "# Exec=comment\n[Other]\nExec=other\n[Desktop Entry]\nName[de]=Spieler\n"
+        "Exec=\\s\"/a\\\\b/c\" %F\nExec=second\nComment=one\\ntwo\\tthree\\q\n[Later]\nName=x\n");
+    EXPECT_EQ(keys.value(u"Exec"_s), u" \"/a\\b/c\" %F"_s);
+    EXPECT_EQ(keys.value(u"Name[de]"_s), u"Spieler"_s);
+    EXPECT_EQ(keys.value(u"Comment"_s), u"one\ntwo\tthree\\q"_s);
+    EXPECT_FALSE(keys.contains(u"Name"_s));
 }
 
 } // namespace
