@@ -354,7 +354,7 @@ protected:
     const QString NullSink = u"cantorix_null"_s;
     PulseServer server;
     PulseClient client{server};
-    ScopedEnv defaultSink{"CANTORIX_AUDIO_SINK", std::nullopt};
+    ScopedEnv defaultSink{"CANTORIX_AUDIO_SINK", nullptr};
 };
 
 TEST_F(CddaImageOnAServer, TheDiscHoldsItsPlaceWhileTheOutputIsAwayAndGoesOnOnceItIsBack)
