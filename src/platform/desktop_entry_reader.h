@@ -1,7 +1,7 @@
 #pragma once
 // DesktopEntryReader: reads what FileTypePublisherXdg needs to know of a
 // desktop entry someone else wrote (a package's, a user's own), following the
-// Desktop Entry Specification.
+// the freedesktop.org desktop entry format.
 //
 // Keys() gives the keys of the [Desktop Entry] group with their values
 // unescaped as strings (\s \n \t \r \\); comments, blank lines and other

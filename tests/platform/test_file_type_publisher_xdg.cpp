@@ -512,7 +512,7 @@ TEST_F(FileTypePublisherXdgTest, AnInstalledEntryForTheSameProgramTakesTheUsersP
 
 // The Exec lines of entries that other programs wrote, split as a launcher
 // splits them.
-TEST(DesktopEntryReader, SplitsExecLinesAsTheSpecificationSays)
+TEST(DesktopEntryReader, SplitsExecLinesAsLaunchersDo)
 {
     struct Case
     {
