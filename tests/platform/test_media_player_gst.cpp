@@ -3,6 +3,7 @@
 // once a private PulseAudio server whose pipe sink the test reads.
 
 #include "media_player_gst.h"
+#include "player_recorder.h"
 #include "qt_printers.h"
 #include "scoped_env.h"
 #include "test_media.h"
@@ -21,12 +22,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
-#include <chrono>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -40,21 +41,6 @@ constexpr int EndLimitMs = 15000;
 // Long enough for a file to have ended with its end queued, unseen, in
 // the event queue.
 constexpr unsigned long PastTheEndMs = 1500;
-
-using Changes = std::vector<std::pair<int, int>>;
-const Changes OneEnd = {{2, 0}};
-
-struct Recorder : MediaPlayer::Listener
-{
-    Changes changes;
-    QStringList failures;
-    void PlayStateChange(int oldState, int newState) override
-    {
-        changes.emplace_back(oldState, newState);
-    }
-    void PlaybackFailed(const QString &reason) override { failures.append(reason); }
-    bool heard() const { return !changes.empty() || !failures.isEmpty(); }
-};
 
 // Made once per run, each type in a folder of its own.
 TestMedia::Made media(const QString &extension)

@@ -7,6 +7,7 @@
 
 #include "audio_output_probe.h"
 #include "media_player_gst.h"
+#include "player_recorder.h"
 #include "pulse_server.h"
 #include "qt_printers.h"
 #include "scoped_env.h"
@@ -39,21 +40,6 @@ constexpr int WaitLimitMs = 30000;
 constexpr auto ShortLimit = 2500ms;
 
 const QString Sink = QStringLiteral("cantorix_null");
-
-using Changes = std::vector<std::pair<int, int>>;
-const Changes OneEnd = {{2, 0}};
-
-struct Recorder : MediaPlayer::Listener
-{
-    Changes changes;
-    QStringList failures;
-    void PlayStateChange(int oldState, int newState) override
-    {
-        changes.emplace_back(oldState, newState);
-    }
-    void PlaybackFailed(const QString &reason) override { failures.append(reason); }
-    bool heard() const { return !changes.empty() || !failures.isEmpty(); }
-};
 
 // How the output goes away and comes back.
 struct Outage
