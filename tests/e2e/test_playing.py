@@ -80,6 +80,26 @@ class PlayingTests(E2ETestCase):
         self.assertEqual(seen[-1], (HALTED, "Play"))
         self.assertFalse(program.visible, "a run that starts goes to the tray")
 
+    def test_the_sound_engine_is_loaded_at_the_first_play_not_at_start(self):
+        def mapped(program):
+            with open(f"/proc/{program.pid}/maps", encoding="utf-8") as maps:
+                files = {line.split()[-1].rsplit("/", 1)[-1] for line in maps if "/" in line}
+            return {name for name in files
+                    if name.startswith(("libgstreamer-1.0", "libQt6Network", "libQt6PrintSupport"))
+                    or name.startswith("cantorix-")}
+
+        program = self.start_with_tones(["Only.wav"])
+        time.sleep(1)  # let whatever start-up queued behind the window run
+        self.assertEqual(mapped(program), set(), "libraries mapped with the window up")
+
+        program.key("ctrl+p")
+        self.expect_status(program, playing("Only.wav", 1, 1))
+        loaded = mapped(program)
+        self.assertIn("cantorix-sound.so", loaded)
+        self.assertTrue(any(name.startswith("libgstreamer-1.0") for name in loaded), loaded)
+        self.assertFalse(any(name.startswith(("libQt6Network", "libQt6PrintSupport"))
+                             for name in loaded), loaded)
+
     def test_pause_holds_the_item_resume_goes_on_and_seek_next_wraps(self):
         seconds = 3
         names = ["First.wav", "Second.wav", "Third.wav"]
