@@ -11,6 +11,8 @@
 namespace {
 
 const QString kBuiltInPicture = QStringLiteral(":/cantorix/background.jpg");
+// The same picture decoded at build time; Qt reads PNG without a plugin.
+const QString kBuiltInPictureDecoded = QStringLiteral(":/cantorix/background.png");
 
 bool WithinLimits(QSize size)
 {
@@ -46,6 +48,11 @@ int PicturesQt::Load(const QString &path)
         return 0;
     QByteArray data = file.readAll();
     file.close();
+    if (data == BuiltInPicture()) {
+        QImage image(kBuiltInPictureDecoded, "png");
+        if (!image.isNull())
+            return Keep(std::move(image));
+    }
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
 
@@ -61,6 +68,11 @@ int PicturesQt::Load(const QString &path)
     QImage image;
     if (!reader.read(&image) || image.isNull() || !WithinLimits(image.size()))
         return 0;
+    return Keep(std::move(image));
+}
+
+int PicturesQt::Keep(QImage image)
+{
     const int handle = ++m_lastHandle;
     m_pictures.emplace(handle, std::move(image));
     return handle;

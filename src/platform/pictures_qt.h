@@ -10,6 +10,10 @@
 // end marker is refused too, where Qt would show the missing part grey.
 // Files are read whole, up to MaxFileBytes.
 //
+// A file that holds exactly the built-in picture is shown from a copy decoded
+// at build time: the default background then costs no JPEG decoder (about
+// half a MiB of shared libraries) at start.
+//
 // Needs a QGuiApplication (text widths: a QApplication). Main thread only.
 
 #include "services/pictures.h"
@@ -38,6 +42,8 @@ public:
     int WidestText(const QStringList &texts) const override;
 
 private:
+    int Keep(QImage image); // its new handle
+
     std::unordered_map<int, QImage> m_pictures;
     int m_lastHandle = 0;
 };
