@@ -117,8 +117,11 @@ class Soak:
         env.pop("CANTORIX_AUDIO_SINK", None)
         self.monitor = subprocess.Popen(["gdbus", "monitor", "--session"] + MPRIS,
                                         stdout=subprocess.PIPE, text=True)
-        self.player = subprocess.Popen([binary, str(playlist)], env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Kept for the starts the player tried again (see report()).
+        self.player_log = work / "player.log"
+        with open(self.player_log, "wb") as log:
+            self.player = subprocess.Popen([binary, str(playlist)], env=env,
+                                           stdout=subprocess.DEVNULL, stderr=log)
         self.changes, self.failures, self.hangs, self.skips = 0, 0, 0, 0
         self.by_type = {}
         self.last_url = None
@@ -258,6 +261,8 @@ class Soak:
               f"end {end[1]}")
         print(f"threads: start {self.start_sample[2]}, after change {self.settle} {base[2]}, "
               f"end {end[2]}")
+        retried = self.player_log.read_text(errors="replace").count("did not move while opening")
+        print(f"starts tried again after a stall: {retried} (lines in {self.player_log})")
         ok = (self.failures + self.skips == 0 and self.hangs == 0 and growth <= GROWTH_LIMIT_KIB
               and end[1] == base[1] and end[2] == base[2])
         print("soak: " + ("met" if ok else "MISSED"))
