@@ -2,6 +2,8 @@
 
 #include <gst/gst.h>
 
+#include <malloc.h>
+
 #include <mutex>
 
 bool InitGstreamer(QString *reason)
@@ -49,4 +51,9 @@ GstElement *MakeAudioSink(QString *reason)
         return nullptr;
     }
     return sink;
+}
+
+void GiveBackFreedMemory()
+{
+    malloc_trim(0);
 }

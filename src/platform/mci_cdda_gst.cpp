@@ -256,6 +256,7 @@ private:
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
         m_sink = nullptr;
+        GiveBackFreedMemory();
     }
 
     const MciCdDevice::Drive &m_drive;

@@ -552,8 +552,10 @@ void MediaPlayerGst::outputGaveUp()
 
 void MediaPlayerGst::halt()
 {
-    if (m_pipeline)
+    if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        GiveBackFreedMemory();
+    }
     m_halted = true;
     m_playing = false;
     // Only now: NULL has joined the streaming threads, so every message
