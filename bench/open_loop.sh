@@ -30,7 +30,9 @@ PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" /usr/bin/python3 -c \
   'import sys, soak_media; soak_media.make_every_type(sys.argv[1], 0.5)' "$work/media"
 load=()
 if [[ "${1:-}" == --load ]]; then
-  load=(stress-ng --cpu 4 --io 2 --vm 1 --vm-bytes 1G)
+  # The soak's own load, so the two are measured alike.
+  mapfile -t load < <(PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$here" /usr/bin/python3 -c \
+    'import soak; print("\n".join(soak.STRESS))')
   echo "open_loop: under load: ${load[*]}"
 fi
 # shellcheck disable=SC2016
