@@ -53,6 +53,24 @@ GstElement *MakeAudioSink(QString *reason)
     return sink;
 }
 
+bool ReadyDecodersBeforeTheSource(GstElement *playbin)
+{
+    if (gst_element_set_state(playbin, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    GstIterator *decoders =
+        gst_bin_iterate_all_by_element_factory_name(GST_BIN(playbin), "decodebin3");
+    if (!decoders)
+        return true;
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(decoders, &item) == GST_ITERATOR_OK) {
+        gst_element_set_state(GST_ELEMENT(g_value_get_object(&item)), GST_STATE_PAUSED);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(decoders);
+    return true;
+}
+
 void GiveBackFreedMemory()
 {
     malloc_trim(0);

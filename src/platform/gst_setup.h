@@ -1,7 +1,8 @@
 #pragma once
 // What every GStreamer user of the program shares: starting GStreamer once,
 // the audio sink everything plays to, so files and audio CDs sound through
-// the same output, and giving back the memory a stopped pipeline freed.
+// the same output, a playbin's safe start, and giving back the memory a
+// stopped pipeline freed.
 
 #include <QString>
 
@@ -16,6 +17,17 @@ bool InitGstreamer(QString *reason);
 // CANTORIX_AUDIO_SINK when that variable is set (read at every call). Null,
 // with the reason, when it cannot be made.
 GstElement *MakeAudioSink(QString *reason);
+
+// Takes a new playbin3, still in NULL, to READY and its decodebin3 on to
+// PAUSED; set the playbin to PAUSED after this and it cannot stall at its
+// start. uridecodebin3 (GStreamer 1.22) starts its source before its own
+// decodebin3 changes state. A source that gets its first stream out before
+// then (a busy machine) meets a decodebin3 in READY with nothing pending,
+// whose new pass-through element is then put in READY too: it refuses the
+// first buffer as flushing, the source's threads stop without an error, and
+// the pipeline never reaches PAUSED. False when READY cannot be reached (the
+// sink failed; its error is on the bus). Main thread.
+bool ReadyDecodersBeforeTheSource(GstElement *playbin);
 
 // Hands the heap memory that is free back to the system; call it once a
 // pipeline is in NULL. Decoders allocate on their streaming threads, each in

@@ -198,9 +198,11 @@ MediaPlayerGst::Outcome MediaPlayerGst::open(QString *reason)
     bool sinkFailed = false;
     bool opened = openPipeline(m_path, reason, &sinkFailed);
     if (!opened && m_stalled) {
-        // Seen about once in ten opens of a loaded test machine: a fresh
-        // pipeline sits with no thread doing anything. A second one has
-        // opened every such file so far; a file that stalls twice fails.
+        // A pipeline whose threads all stopped without an error (one such
+        // stall inside GStreamer is avoided at the start, see
+        // ReadyDecodersBeforeTheSource; others may remain) is not the
+        // file's fault: a second pipeline gets its chance, and a file that
+        // stalls twice fails.
         std::fprintf(stderr, "cantorix: %s did not move while opening; trying once more\n",
                      qPrintable(QFileInfo(m_path).fileName()));
         release();
@@ -265,7 +267,10 @@ bool MediaPlayerGst::openPipeline(const QString &path, QString *failure, bool *f
 bool MediaPlayerGst::preroll(QString *error, bool *fromSink)
 {
     m_hold.Begin();
-    const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    // A sink that fails at READY has put its error on the bus already.
+    const GstStateChangeReturn change = ReadyDecodersBeforeTheSource(m_pipeline)
+                                            ? gst_element_set_state(m_pipeline, GST_STATE_PAUSED)
+                                            : GST_STATE_CHANGE_FAILURE;
     bool ready = change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL;
     QString reason;
     *fromSink = false;
