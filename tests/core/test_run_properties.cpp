@@ -1,7 +1,8 @@
 // Properties of a run under any order of events: user commands from the
 // window, the tray, the hot keys and the media controls, item ends and
 // failures (late ones included), the disc moving on, and commands arriving
-// during the pause before an item or while the start question is open.
+// during the pause before an item, while the start question is open or while
+// an item opens (an open that then succeeds, fails late or is overtaken).
 // After every step the form must tell one consistent story.
 
 #include "desktop/media_controls.h"
@@ -71,6 +72,8 @@ struct Step
     Ev ev = Ev::ItemEnds;
     std::vector<Ev> duringPause;    // run inside the next pause before an item
     std::vector<Ev> duringQuestion; // run inside the next box
+    std::vector<Ev> duringOpen;     // run while the next item opens
+    bool openFailsLate = false;     // that open then fails
 };
 
 const std::vector<Ev> kAll = {
@@ -95,6 +98,12 @@ rc::Gen<Step> Steps()
         if (*rc::gen::inRange(0, 6) == 0)
             step.duringQuestion = *rc::gen::container<std::vector<Ev>>(
                 *rc::gen::inRange<size_t>(1, 3), rc::gen::elementOf(kWhileWaiting));
+        // The window is enabled again while an item opens: anything may come.
+        if (*rc::gen::inRange(0, 4) == 0) {
+            step.duringOpen = *rc::gen::container<std::vector<Ev>>(*rc::gen::inRange<size_t>(0, 3),
+                                                                   rc::gen::elementOf(kAll));
+            step.openFailsLate = *rc::gen::inRange(0, 3) == 0;
+        }
         return step;
     });
 }
@@ -108,7 +117,10 @@ void showValue(const Step &step, std::ostream &os)
     os << "], question [";
     for (const Ev ev : step.duringQuestion)
         os << static_cast<int>(ev) << ' ';
-    os << "]}";
+    os << "], open [";
+    for (const Ev ev : step.duringOpen)
+        os << static_cast<int>(ev) << ' ';
+    os << (step.openFailsLate ? "] fails late}" : "]}");
 }
 
 constexpr int VK_S = 83;
@@ -140,9 +152,14 @@ protected:
             if (m_boxOwner[i] >= 0)
                 continue;
             m_boxOwner[i] = int(ev);
+            const QString &text = boxes.Shown()[i].Text;
             if (FromElsewhere(ev) && ForbiddenFromElsewhere(boxes.Shown()[i]))
-                Violation =
-                    "event " + std::to_string(int(ev)) + ": " + boxes.Shown()[i].Text.toStdString();
+                Violation = "event " + std::to_string(int(ev)) + ": " + text.toStdString();
+            // A failure box tells of a real failure: an open that a command
+            // overtook failed for nobody.
+            const QString prefix = u"Could not play file: "_s;
+            if (text.startsWith(prefix) && !kFailures.contains(text.mid(prefix.size())))
+                Violation = "event " + std::to_string(int(ev)) + ": " + text.toStdString();
         }
     }
 
@@ -301,8 +318,16 @@ protected:
     }
 
     const QString kBroken = u"/m/broken.mp3"_s;
-    const QStringList kList = {u"/m/a.mp3"_s,      u"/m/notes.txt"_s, u"D:\\Track02.cda"_s,
-                               u"/m/broken.mp3"_s, u"/m/b.flac"_s,    u"/m/c.wav"_s};
+    // Every reason a device here fails with.
+    const QStringList kFailures = {u"Resource not found."_s, u"Internal data stream error."_s,
+                                   u"Could not connect: Connection refused"_s};
+    const QStringList kList = {u"/m/a.mp3"_s,
+                               u"/m/notes.txt"_s,
+                               u"D:\\Track02.cda"_s,
+                               u"/m/broken.mp3"_s,
+                               u"/m/b.flac"_s,
+                               u"/m/c.wav"_s,
+                               u"http://radio.example:8000/live"_s};
     std::unique_ptr<MediaControls> controls;
     std::string Violation; // a box that came of a key or a remote
 
@@ -345,11 +370,16 @@ RC_GTEST_FIXTURE_PROP(RunOrders, EveryOrderOfEventsLeavesOneConsistentStory, ())
             pump.Inject([this, &step] { RunNested(step.duringPause); });
         if (!step.duringQuestion.empty())
             boxes.WhileShowing([this, &step] { RunNested(step.duringQuestion); });
+        if (!step.duringOpen.empty() || step.openFailsLate)
+            player.WhileOpening([this, &step] { RunNested(step.duringOpen); },
+                                step.openFailsLate ? u"Could not connect: Connection refused"_s
+                                                   : QString());
         Run(step.ev);
         // What was meant for a pause or a question that did not come arrives
         // afterwards, as a late event would.
         pump.ProcessPending();
         boxes.WhileShowing(nullptr);
+        player.WhileOpening(nullptr);
 
         RC_ASSERT(Violation == std::string());
         const QString halted = u"Playlist Halted."_s;
@@ -360,7 +390,7 @@ RC_GTEST_FIXTURE_PROP(RunOrders, EveryOrderOfEventsLeavesOneConsistentStory, ())
 
         // A run that has ended starts nothing until it is asked to.
         bool asked = StartsARun(step.ev);
-        for (const auto *nested : {&step.duringPause, &step.duringQuestion}) {
+        for (const auto *nested : {&step.duringPause, &step.duringQuestion, &step.duringOpen}) {
             for (const Ev ev : *nested)
                 asked = asked || StartsARun(ev);
         }

@@ -286,25 +286,74 @@ TEST_F(Sequencer, ANewItemNeverStartsUnderThePausedCaptions)
     }
 }
 
-TEST_F(Sequencer, TodaysAudioTypesPlayAndUrisAreSkippedLikeUnknownTypes)
+TEST_F(Sequencer, TodaysTypesAndStreamsPlayAndOtherUrisAreSkippedLikeUnknownTypes)
 {
-    const QStringList modern{QStringLiteral("/m/a.flac"), QStringLiteral("/m/b.OPUS"),
-                             QStringLiteral("/m/c.m4a"),  QStringLiteral("/m/d.wv"),
-                             QStringLiteral("/m/e.ogg"),  QStringLiteral("/m/f.oga"),
-                             QStringLiteral("/m/g.aac")};
-    QStringList list = modern;
-    list.insert(1, QStringLiteral("http://radio.example/live.mp3"));
+    // A stream plays whatever its URL ends in; a URL of another scheme is
+    // skipped even when its name looks like a CD track.
+    const QStringList playing{QStringLiteral("/m/a.flac"),
+                              QStringLiteral("http://radio.example/live.mp3"),
+                              QStringLiteral("/m/b.OPUS"),
+                              QStringLiteral("/m/c.m4a"),
+                              QStringLiteral("HTTPS://radio.example:8443/"),
+                              QStringLiteral("/m/d.wv"),
+                              QStringLiteral("http://radio.example/stream?format=Track01.cda"),
+                              QStringLiteral("/m/e.ogg"),
+                              QStringLiteral("/m/f.oga"),
+                              QStringLiteral("/m/g.aac")};
+    QStringList list = playing;
     list.insert(3, QStringLiteral("mms://radio.example/Track01.cda"));
+    list.insert(5, QStringLiteral("ftp://files.example/a.mp3"));
     Fill(list);
     form->PlayMenu->Click();
-    for (int i = 1; i < modern.size(); ++i)
+    for (int i = 1; i < playing.size(); ++i)
         player.FinishCurrent();
-    EXPECT_EQ(player.Started(), modern);
+    EXPECT_EQ(player.Started(), playing);
     EXPECT_FALSE(drive.IsPlaying());
     EXPECT_TRUE(drive.OpenDevices().empty());
     EXPECT_TRUE(boxes.Shown().empty());
     player.FinishCurrent();
     EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+}
+
+TEST_F(Sequencer, AnOpenOvertakenByStopOrExitEndsQuietlyAndALateFailureIsReported)
+{
+    const QStringList list{QStringLiteral("http://radio.example/live"), QStringLiteral("/m/b.mp3")};
+    Fill(list);
+
+    // Stop pressed while the stream still connects: the run ends at once and
+    // the open's end shows nothing.
+    player.WhileOpening([this] { form->PlayMenu->Click(); });
+    form->PlayMenu->Click();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+    EXPECT_EQ(Status(), QStringLiteral("Playlist Halted."));
+    EXPECT_TRUE(player.Started().isEmpty());
+
+    // A new run started from inside the open is the one that plays.
+    player.WhileOpening([this] {
+        form->PlayMenu->Click();
+        form->PlayMenu->Click();
+    });
+    form->PlayMenu->Click();
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(player.Started(), QStringList{list.first()});
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Playing);
+    EXPECT_TRUE(form->IsPlaying);
+    form->PlayMenu->Click();
+
+    // An open that fails after a while is the item's failure, with its reason.
+    player.WhileOpening([] {}, QStringLiteral("Could not connect: Connection refused"));
+    form->PlayMenu->Click();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Last().Text,
+              QStringLiteral("Could not play file: Could not connect: Connection refused"));
+    EXPECT_EQ(form->PlayMenu->Caption(), QStringLiteral("&Play"));
+
+    // Exit while an item opens closes the window without a box.
+    player.WhileOpening([this] { EXPECT_TRUE(form->UnloadForm()); });
+    form->PlayMenu->Click();
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(player.CurrentState(), FakeMediaPlayer::State::Stopped);
 }
 
 TEST_F(Sequencer, PauseAndResumeFlipTheCaptionsAndStopResetsThem)

@@ -3,6 +3,23 @@
 bool FakeMediaPlayer::SetFileName(const QString &path, QString *error)
 {
     m_calls << QStringLiteral("open ") + path;
+    const quint64 generation = ++m_generation;
+    m_state = State::Stopped;
+    m_open = false;
+    if (auto events = std::exchange(m_whileOpening, {})) {
+        const QString failLate = std::exchange(m_failLate, {});
+        events();
+        if (generation != m_generation) {
+            if (error)
+                error->clear();
+            return false;
+        }
+        if (!failLate.isEmpty()) {
+            if (error)
+                *error = failLate;
+            return false;
+        }
+    }
     if (m_failing.contains(path)) {
         m_open = false;
         if (error)
@@ -38,6 +55,7 @@ void FakeMediaPlayer::Pause()
 void FakeMediaPlayer::Stop()
 {
     m_calls << QStringLiteral("stop");
+    ++m_generation;
     m_state = State::Stopped;
     m_open = false;
 }
@@ -111,4 +129,10 @@ int FakeRandom::Below(int count)
     const int value = Script.front() % count;
     Script.pop_front();
     return value;
+}
+
+void FakeMediaPlayer::WhileOpening(std::function<void()> events, QString failLate)
+{
+    m_whileOpening = std::move(events);
+    m_failLate = std::move(failLate);
 }

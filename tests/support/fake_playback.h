@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,12 @@ public:
 
     // Files that fail to open, with this reason.
     void FailToOpen(const QString &path, const QString &reason);
+    // The next SetFileName() takes its time: events runs inside it, as they
+    // would in the real player's nested loop while it waits for the file,
+    // and the open then succeeds, or fails late with failLate's reason when
+    // that is not empty. A Stop() or another SetFileName() from inside
+    // events overtakes the open, which then fails with no reason.
+    void WhileOpening(std::function<void()> events, QString failLate = {});
     // The current file ends: the (2, 0) notice.
     void FinishCurrent();
     // The current file fails while playing.
@@ -65,6 +72,10 @@ private:
     // A file was opened and has not been stopped, ended or failed since.
     bool m_open = false;
     qint64 m_position = 0;
+    std::function<void()> m_whileOpening;
+    QString m_failLate;
+    // Moves on with every open and stop, so an open can tell it was overtaken.
+    quint64 m_generation = 0;
 };
 
 class FakeMixer : public Mixer

@@ -16,6 +16,7 @@
 #include "playback/audio_types.h"
 #include "playback/ccd.h"
 #include "playback/player_events.h"
+#include "playback/stream_url.h"
 #include "playlist/path_parser.h"
 #include "playlist/playlist_entry.h"
 #include "services/clock.h"
@@ -49,6 +50,14 @@ double LeadingNumber(const QString &text)
     bool ok = false;
     const double value = text.mid(start, end - start).toDouble(&ok);
     return ok ? value : 0.0;
+}
+
+// An item's extension in lower case; an entry that names a URI (http://...)
+// has none, so a URL that ends in ".cda" never goes to the CD drive.
+QString ItemExtension(const QString &path)
+{
+    return PlaylistEntry::HasUriScheme(path) ? QString()
+                                             : ParsePathParts_::CutPath(path).Extension.toLower();
 }
 
 } // namespace
@@ -237,11 +246,7 @@ void frmMain::PlayCurrentItem()
     qsizetype triedCount = 0;
     for (;;) {
         const QString path = PlayQueue.value(QueueIndex);
-        // An entry that names a URI (http://...) is no file: skipped like an
-        // entry of an unknown type.
-        const QString extension = PlaylistEntry::HasUriScheme(path)
-                                      ? QString()
-                                      : ParsePathParts_::CutPath(path).Extension.toLower();
+        const QString extension = ItemExtension(path);
 
         if (extension == QLatin1String(".cda")) {
             IsPlaying = false;
@@ -269,7 +274,8 @@ void frmMain::PlayCurrentItem()
             return;
         }
 
-        if (AudioTypes::IsMediaExtension(extension)) {
+        // A stream plays whatever its URL ends in.
+        if (StreamUrl::IsStream(path) || AudioTypes::IsMediaExtension(extension)) {
             IsPlaying = false;
             if (CD)
                 CD->StopCD();
@@ -282,10 +288,15 @@ void frmMain::PlayCurrentItem()
                 PlayFailed(QStringLiteral("No media player is available."));
                 return;
             }
+            // Opening waits with the event loop running: a Stop, a new run or
+            // Exit meanwhile has the last word, and its failure is no news.
             if (!m_services.Player->SetFileName(path, &error) || !m_services.Player->Play(&error)) {
-                PlayFailed(error);
+                if (run == m_runNumber)
+                    PlayFailed(error);
                 return;
             }
+            if (run != m_runNumber)
+                return;
             // A pause that raced the end of the item before ends with it.
             ResetPauseCaptions();
             IsPlaying = true;
@@ -417,8 +428,7 @@ void frmMain::PauseMenu_Click()
                MsgButtons::Ok, 0, true);
         return;
     }
-    const QString extension = ParsePathParts_::CutPath(PlayQueue.value(QueueIndex)).Extension;
-    const bool cdItem = extension.compare(QLatin1String(".cda"), Qt::CaseInsensitive) == 0;
+    const bool cdItem = ItemExtension(PlayQueue.value(QueueIndex)) == QLatin1String(".cda");
 
     if (PauseMenu->Caption() == kPausedCaption) {
         if (cdItem && CD) {
