@@ -16,6 +16,7 @@
 #include "hot_key_source_x11.h"
 #include "instance_channel_local.h"
 #include "main_window_view.h"
+#include "media_player_thread.h"
 #include "menu_binder.h"
 #include "message_boxes_qt.h"
 #include "mixer_pulse.h"
@@ -166,7 +167,9 @@ int Main(int argc, char **argv)
     // libcdio's default drive.
     CdDriveOnDemand cdDrive(qEnvironmentVariable("CANTORIX_CD_DEVICE"));
     MixerPulse mixer;
-    MediaPlayerOnDemand player;
+    // The sound engine runs on a thread of its own: no wait of it holds up
+    // the window.
+    MediaPlayerThread player([] { return std::make_unique<MediaPlayerOnDemand>(); });
     SystemClock clock;
     SystemRandom random;
     // The tray menu a StatusNotifierItem host shows by itself; made once the

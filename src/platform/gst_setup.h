@@ -26,7 +26,7 @@ GstElement *MakeAudioSink(QString *reason);
 // whose new pass-through element is then put in READY too: it refuses the
 // first buffer as flushing, the source's threads stop without an error, and
 // the pipeline never reaches PAUSED. False when READY cannot be reached (the
-// sink failed; its error is on the bus). Main thread.
+// sink failed; its error is on the bus). The player's thread.
 bool ReadyDecodersBeforeTheSource(GstElement *playbin);
 
 // Hands the heap memory that is free back to the system; call it once a
@@ -34,5 +34,5 @@ bool ReadyDecodersBeforeTheSource(GstElement *playbin);
 // a malloc arena of its own, and without this the freed memory of every
 // file stays in those arenas: a player that looped over short files for an
 // hour held 17 MiB more when quiet than after its first hundred files.
-// Takes a few milliseconds. Main thread.
+// Takes a few milliseconds. Any thread.
 void GiveBackFreedMemory();

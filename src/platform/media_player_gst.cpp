@@ -2,7 +2,9 @@
 
 #include "audio_output_probe.h"
 #include "gst_setup.h"
+#include "playback/stream_url.h"
 #include "start_progress.h"
+#include "stream_source.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,8 @@ constexpr gint64 ProgressCheckNs = 250 * GST_MSECOND;
 // Leaving video and text off keeps playbin3 from ever opening a video
 // window or decoding pictures nobody sees.
 constexpr guint PlayFlagAudio = 0x2;
+// Its "buffering" bit: a stream's queue reports how full it is.
+constexpr guint PlayFlagBuffering = 0x100;
 
 // The GError's message, and the last line of the debug text when there is
 // one: GStreamer puts the source location on the first line and the
@@ -157,8 +161,10 @@ struct MediaPlayerGst::Bus
     }
 };
 
-MediaPlayerGst::MediaPlayerGst(std::chrono::milliseconds outputLimit)
-    : m_outputWatch([this] { outputBack(); }, [this] { outputGaveUp(); }, outputLimit)
+MediaPlayerGst::MediaPlayerGst(std::chrono::milliseconds outputLimit,
+                               std::chrono::milliseconds streamLimit)
+    : m_outputWatch([this] { outputBack(); }, [this] { outputGaveUp(); }, outputLimit),
+      m_reconnect([this] { reconnect(); }, [this] { reconnectGaveUp(); }, streamLimit)
 {}
 
 MediaPlayerGst::~MediaPlayerGst()
@@ -173,14 +179,19 @@ void MediaPlayerGst::SetListener(Listener *listener)
 
 bool MediaPlayerGst::SetFileName(const QString &path, QString *error)
 {
+    m_callInterrupts = m_interrupts.load();
     release();
     m_outputWatch.Cancel();
+    m_reconnect.Cancel();
     m_path = path;
+    m_stream = StreamUrl::IsStream(path);
     m_playWanted = false;
     m_recovered = false;
     QString reason;
     Outcome outcome = Outcome::Failed;
-    if (isRegularFile(path, &reason) && InitGstreamer(&reason))
+    const bool found =
+        m_stream ? !StreamSource::Uri(path, &reason).isEmpty() : isRegularFile(path, &reason);
+    if (found && InitGstreamer(&reason))
         outcome = open(&reason);
     if (outcome == Outcome::NoOutput)
         awaitOutput(reason);
@@ -197,7 +208,7 @@ MediaPlayerGst::Outcome MediaPlayerGst::open(QString *reason)
     release();
     bool sinkFailed = false;
     bool opened = openPipeline(m_path, reason, &sinkFailed);
-    if (!opened && m_stalled) {
+    if (!opened && m_stalled && !interrupted()) {
         // A pipeline whose threads all stopped without an error (one such
         // stall inside GStreamer is avoided at the start, see
         // ReadyDecodersBeforeTheSource; others may remain) is not the
@@ -213,7 +224,7 @@ MediaPlayerGst::Outcome MediaPlayerGst::open(QString *reason)
     // Only an error can be the output's: without a sink (a bad
     // CANTORIX_AUDIO_SINK) there is nothing to wait for, and the watchdog
     // judges the file.
-    const bool askOutput = m_sink && !m_overdue;
+    const bool askOutput = m_sink && !m_overdue && !interrupted();
     release();
     if (opened) {
         *reason = QStringLiteral("No sound device answered.");
@@ -227,23 +238,33 @@ bool MediaPlayerGst::openPipeline(const QString &path, QString *failure, bool *f
     QString &reason = *failure;
     m_stalled = false;
     m_overdue = false;
-    GError *err = nullptr;
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &err);
-    if (!uri) {
-        reason = err ? QString::fromUtf8(err->message) : QStringLiteral("Invalid file name.");
+    QByteArray uri;
+    if (m_stream) {
+        uri = StreamSource::Uri(path, &reason);
+    } else {
+        GError *err = nullptr;
+        gchar *fileUri = gst_filename_to_uri(QFile::encodeName(path).constData(), &err);
+        if (!fileUri)
+            reason = err ? QString::fromUtf8(err->message) : QStringLiteral("Invalid file name.");
         g_clear_error(&err);
-        return false;
+        uri = fileUri;
+        g_free(fileUri);
     }
+    if (uri.isEmpty())
+        return false;
     m_pipeline = gst_element_factory_make("playbin3", nullptr);
     if (!m_pipeline) {
-        g_free(uri);
         reason = QStringLiteral("GStreamer's playbin3 is missing.");
         return false;
     }
     gst_object_ref_sink(m_pipeline);
     m_halted = false;
-    g_object_set(m_pipeline, "uri", uri, "flags", PlayFlagAudio, nullptr);
-    g_free(uri);
+    m_bufferPercent = 100;
+    m_buffering = false;
+    g_object_set(m_pipeline, "uri", uri.constData(), "flags",
+                 m_stream ? PlayFlagAudio | PlayFlagBuffering : PlayFlagAudio, nullptr);
+    if (m_stream)
+        StreamSource::Prepare(m_pipeline);
 
     GstElement *sink = MakeAudioSink(&reason);
     if (!sink)
@@ -258,9 +279,18 @@ bool MediaPlayerGst::openPipeline(const QString &path, QString *failure, bool *f
 
     if (!preroll(&reason, fromSink))
         return false;
+    // Ready without a sound to play: what came was no audio (a web page
+    // where a station was expected).
+    if (!sinkHasSound()) {
+        reason = QStringLiteral("It holds no sound that can be played.");
+        return false;
+    }
     gint64 duration = -1;
-    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0) {
+        const std::lock_guard<std::mutex> lock(m_publishMutex);
         m_duration = duration / GST_USECOND;
+    }
+    publish(true);
     return true;
 }
 
@@ -300,13 +330,18 @@ bool MediaPlayerGst::awaitPreroll(QString *reason, bool *fromSink)
         // The pop sleeps. Tags are kept for the media controls; other
         // messages (state changes, stream starts) are the pipeline moving on
         // and are not needed afterwards.
+        if (interrupted()) {
+            *reason = QStringLiteral("Interrupted.");
+            break;
+        }
         if (GstMessage *message = m_hold.Pop(ProgressCheckNs)) {
             const GstMessageType type = GST_MESSAGE_TYPE(message);
             if (type == GST_MESSAGE_ERROR) {
-                *reason = errorText(message);
+                *reason = explained(message);
                 *fromSink = this->fromSink(message);
-            } else if (type == GST_MESSAGE_TAG)
-                mergeTags(message, &m_tags);
+            } else {
+                note(message);
+            }
             ready = type == GST_MESSAGE_ASYNC_DONE;
             gst_message_unref(message);
             if (ready || !reason->isEmpty())
@@ -338,18 +373,21 @@ void MediaPlayerGst::takeQueuedMessages(bool forwardThem, QString *firstError, b
 {
     m_hold.End([&](GstMessage *message) {
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && firstError->isEmpty()) {
-            *firstError = errorText(message);
+            *firstError = explained(message);
             *firstFromSink = fromSink(message);
-        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TAG)
-            mergeTags(message, &m_tags);
-        if (forwardThem)
+        } else if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) {
+            note(message);
+        }
+        if (forwardThem && GST_MESSAGE_TYPE(message) != GST_MESSAGE_TAG &&
+            GST_MESSAGE_TYPE(message) != GST_MESSAGE_BUFFERING)
             forward(message);
     });
 }
 
 bool MediaPlayerGst::Play(QString *error)
 {
-    if (m_outputWatch.Waiting()) {
+    m_callInterrupts = m_interrupts.load();
+    if (m_outputWatch.Waiting() || m_reconnect.Waiting()) {
         m_playWanted = true;
         return true;
     }
@@ -381,7 +419,11 @@ MediaPlayerGst::Outcome MediaPlayerGst::start(QString *reason)
     // Held so that a failure to start can be told with its own reason rather
     // than as a PlaybackFailed later.
     m_hold.Begin();
-    const GstStateChangeReturn change = gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    const bool wasHalted = m_halted;
+    // A stream whose buffer is not full yet stays in PAUSED until it is.
+    const GstStateChangeReturn change = gst_element_set_state(
+        m_pipeline, m_bufferPercent < 100 ? GST_STATE_PAUSED : GST_STATE_PLAYING);
+    m_buffering = m_bufferPercent < 100;
     m_halted = false;
     // From NULL (after a stop or an end) the sink opens anew, and an
     // autoaudiosink may find nothing to play to this time.
@@ -392,8 +434,11 @@ MediaPlayerGst::Outcome MediaPlayerGst::start(QString *reason)
     bool sinkFailed = false;
     takeQueuedMessages(started, &firstError, &sinkFailed);
     m_playing = started;
-    if (started)
+    if (started) {
+        if (wasHalted)
+            publish(true);
         return Outcome::Done;
+    }
     halt();
     *reason = silent                 ? QStringLiteral("No sound device answered.")
               : firstError.isEmpty() ? QStringLiteral("Playing could not start.")
@@ -409,6 +454,7 @@ void MediaPlayerGst::Pause()
 {
     m_playWanted = false;
     m_playing = false;
+    m_buffering = false;
     if (m_pipeline && !m_halted)
         gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
 }
@@ -417,34 +463,83 @@ void MediaPlayerGst::Stop()
 {
     m_playWanted = false;
     m_outputWatch.Cancel();
+    m_reconnect.Cancel();
     if (m_pipeline && !m_halted)
         halt();
 }
 
+void MediaPlayerGst::Interrupt()
+{
+    ++m_interrupts;
+}
+
+bool MediaPlayerGst::interrupted() const
+{
+    return m_interrupts.load() != m_callInterrupts;
+}
+
+void MediaPlayerGst::publish(bool open)
+{
+    GstElement *old = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(m_publishMutex);
+        old = m_published;
+        m_published = open && m_pipeline ? GST_ELEMENT(gst_object_ref(m_pipeline)) : nullptr;
+    }
+    if (old)
+        gst_object_unref(old);
+}
+
 qint64 MediaPlayerGst::Position() const
 {
+    const std::lock_guard<std::mutex> lock(m_publishMutex);
     gint64 position = -1;
-    if (!m_pipeline || m_halted ||
-        !gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0)
+    if (!m_published || !gst_element_query_position(m_published, GST_FORMAT_TIME, &position) ||
+        position < 0)
         return -1;
     return position / GST_USECOND;
 }
 
 qint64 MediaPlayerGst::Duration() const
 {
-    if (!m_pipeline || m_halted)
+    const std::lock_guard<std::mutex> lock(m_publishMutex);
+    if (!m_published)
         return -1;
     // Asked again: a stream without a length in its header (a VBR MP3) has
     // its estimate refined as it plays.
     gint64 duration = -1;
-    if (gst_element_query_duration(m_pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+    if (gst_element_query_duration(m_published, GST_FORMAT_TIME, &duration) && duration > 0)
         return duration / GST_USECOND;
     return m_duration;
 }
 
 MediaTags MediaPlayerGst::Tags() const
 {
-    return m_pipeline && !m_halted ? m_tags : MediaTags{};
+    const std::lock_guard<std::mutex> lock(m_publishMutex);
+    return m_published ? m_tags : MediaTags{};
+}
+
+bool MediaPlayerGst::CanSeek() const
+{
+    const std::lock_guard<std::mutex> lock(m_publishMutex);
+    if (!m_published)
+        return false;
+    GstQuery *query = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean seekable = FALSE;
+    if (gst_element_query(m_published, query))
+        gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+    gst_query_unref(query);
+    return seekable;
+}
+
+bool MediaPlayerGst::SeekTo(qint64 position)
+{
+    if (!m_pipeline || m_halted || position < 0 || !CanSeek())
+        return false;
+    return gst_element_seek_simple(
+        m_pipeline, GST_FORMAT_TIME,
+        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+        position * GST_USECOND);
 }
 
 void MediaPlayerGst::forward(GstMessage *message)
@@ -456,9 +551,95 @@ void MediaPlayerGst::forward(GstMessage *message)
     case GST_MESSAGE_ERROR:
         post(m_serial.load(), false, errorText(message), fromSink(message));
         break;
+    case GST_MESSAGE_BUFFERING: {
+        gint percent = 100;
+        gst_message_parse_buffering(message, &percent);
+        QMetaObject::invokeMethod(
+            &m_receiver, [this, serial = m_serial.load(), percent] { buffered(serial, percent); },
+            Qt::QueuedConnection);
+        break;
+    }
+    case GST_MESSAGE_TAG:
+        if (m_stream) {
+            const QString nowPlaying = StreamSource::NowPlayingIn(message);
+            if (!nowPlaying.isEmpty())
+                QMetaObject::invokeMethod(
+                    &m_receiver,
+                    [this, serial = m_serial.load(), nowPlaying] { retitled(serial, nowPlaying); },
+                    Qt::QueuedConnection);
+        }
+        break;
     default:
         break;
     }
+}
+
+void MediaPlayerGst::note(GstMessage *message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_BUFFERING:
+        gst_message_parse_buffering(message, &m_bufferPercent);
+        break;
+    case GST_MESSAGE_TAG: {
+        // A station's tags name what plays now, not the stream: they go to
+        // NowPlaying alone, the latest one winning.
+        const QString nowPlaying = m_stream ? StreamSource::NowPlayingIn(message) : QString();
+        const std::lock_guard<std::mutex> lock(m_publishMutex);
+        if (!m_stream)
+            mergeTags(message, &m_tags);
+        else if (!nowPlaying.isEmpty())
+            m_tags.NowPlaying = nowPlaying;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MediaPlayerGst::buffered(quint64 serial, int percent)
+{
+    if (serial != m_serial.load() || !m_pipeline || m_halted)
+        return;
+    m_bufferPercent = percent;
+    if (!m_playing)
+        return;
+    if (percent < 100 && !m_buffering) {
+        m_buffering = true;
+        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    } else if (percent >= 100 && m_buffering) {
+        m_buffering = false;
+        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    }
+}
+
+void MediaPlayerGst::retitled(quint64 serial, const QString &nowPlaying)
+{
+    if (serial != m_serial.load() || !m_pipeline)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_publishMutex);
+        if (m_tags.NowPlaying == nowPlaying)
+            return;
+        m_tags.NowPlaying = nowPlaying;
+    }
+    if (m_listener)
+        m_listener->TagsChanged();
+}
+
+QString MediaPlayerGst::explained(GstMessage *error) const
+{
+    const QString text = errorText(error);
+    return m_stream ? StreamSource::Explained(error, text, m_path) : text;
+}
+
+bool MediaPlayerGst::sinkHasSound() const
+{
+    GstPad *pad = m_sink ? gst_element_get_static_pad(m_sink, "sink") : nullptr;
+    // A sink without a pad of that name cannot be asked; it is believed.
+    const bool sound = !pad || gst_pad_has_current_caps(pad);
+    if (pad)
+        gst_object_unref(pad);
+    return sound;
 }
 
 bool MediaPlayerGst::fromSink(GstMessage *message) const
@@ -488,6 +669,12 @@ void MediaPlayerGst::deliver(quint64 serial, bool ended, const QString &reason, 
         release();
         m_playWanted = wasPlaying;
         awaitOutput(why);
+        return;
+    }
+    // A stream with no length has no end: the server went away.
+    if (m_stream && (!ended || m_duration < 0)) {
+        m_playWanted = wasPlaying;
+        streamBroke(ended ? QStringLiteral("The server ended the stream.") : reason);
         return;
     }
     if (!m_listener)
@@ -522,6 +709,7 @@ void MediaPlayerGst::awaitOutput(const QString &reason)
 
 void MediaPlayerGst::outputBack()
 {
+    m_callInterrupts = m_interrupts.load();
     QString reason;
     Outcome outcome = open(&reason);
     if (outcome == Outcome::Done) {
@@ -555,8 +743,54 @@ void MediaPlayerGst::outputGaveUp()
             QStringLiteral("No sound output has been available for %1 seconds.").arg(seconds));
 }
 
+void MediaPlayerGst::streamBroke(const QString &reason)
+{
+    release();
+    if (!m_reconnect.Waiting())
+        std::fprintf(stderr,
+                     "cantorix: the stream broke off (%s); connecting again for up to %d s\n",
+                     qPrintable(reason), int(m_reconnect.Limit().count() / 1000));
+    m_reconnect.Begin(reason);
+}
+
+void MediaPlayerGst::reconnect()
+{
+    m_callInterrupts = m_interrupts.load();
+    QString reason;
+    Outcome outcome = open(&reason);
+    if (outcome == Outcome::Done && m_playWanted)
+        outcome = start(&reason);
+    if (outcome == Outcome::NoOutput) {
+        m_reconnect.Cancel();
+        awaitOutput(reason);
+        return;
+    }
+    if (outcome == Outcome::Failed) {
+        release();
+        m_reconnect.Begin(reason);
+        return;
+    }
+    m_reconnect.Cancel();
+    std::fprintf(stderr, "cantorix: the stream is back\n");
+}
+
+void MediaPlayerGst::reconnectGaveUp()
+{
+    release();
+    m_playWanted = false;
+    const int seconds = int(m_reconnect.Limit().count() / 1000);
+    std::fprintf(stderr, "cantorix: the stream did not come back within %d s (%s)\n", seconds,
+                 qPrintable(m_reconnect.LastReason()));
+    if (m_listener)
+        m_listener->PlaybackFailed(
+            QStringLiteral("The stream broke off and did not come back within %1 seconds: %2")
+                .arg(seconds)
+                .arg(m_reconnect.LastReason()));
+}
+
 void MediaPlayerGst::halt()
 {
+    publish(false);
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         GiveBackFreedMemory();
@@ -582,6 +816,7 @@ void MediaPlayerGst::release()
         gst_object_unref(m_sink);
         m_sink = nullptr;
     }
+    const std::lock_guard<std::mutex> lock(m_publishMutex);
     m_tags = {};
     m_duration = -1;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// MediaPlayerGst: the MediaPlayer on a GStreamer playbin3.
+// MediaPlayerGst: the MediaPlayer on a GStreamer playbin3, for files and
+// streams (http:// and https:// URLs).
 //
 // Each file gets a fresh playbin3 (made by SetFileName, released when the
 // next file replaces it or the player is destroyed), so a file that failed
@@ -15,7 +16,11 @@
 // fails. Paths that are not regular files are refused before GStreamer sees
 // them.
 //
-// Threads: every public call is main-thread only. GStreamer's streaming
+// Threads: every public call but Interrupt(), Position(), Duration(), Tags()
+// and CanSeek() (any thread) comes from the thread that made the player: the
+// engine thread of a MediaPlayerThread in the program, which runs an event
+// loop, and is called "the main thread" below. Those five never wait on the
+// pipeline's work. GStreamer's streaming
 // threads post bus messages; a synchronous bus handler turns EOS and ERROR
 // into queued calls on the main thread, tagged with the serial number of the
 // file that was current when they were posted. Stopping, replacing, ending
@@ -49,18 +54,35 @@
 // PlaybackFailed says so. Standard error gets a line when the output goes,
 // comes back or is given up.
 //
+// Streams. A stream needs no file: its URL goes to the playbin as it is,
+// with its HTTP source set up by StreamSource (certificates checked, no
+// cookies). Buffering is GStreamer's usual: while the buffer refills the
+// pipeline pauses, and it plays on at 100 %. The station's title (its tag
+// messages while it plays) becomes Tags().NowPlaying, with TagsChanged() at
+// each change. A stream that breaks while it plays (an error that is not the
+// output's, or an end of a stream with no length) is not reported: it is
+// opened again every second (StreamReconnect) and plays on from the live
+// edge once the server answers; after the limit given at construction, one
+// PlaybackFailed. A stream that cannot be opened at all fails at once.
+//
+// Interrupt() makes a preroll under way give up within a quarter second
+// (its call fails), so an open that waits for a server that never answers
+// does not hold up the calls that follow.
+//
 // MIDI: fluiddec gets a General MIDI soundfont from the standard folders
 // when nothing has configured one (see the .cpp).
 
 #include "audio_output_watch.h"
 #include "bus_hold.h"
 #include "services/media_player.h"
+#include "stream_reconnect.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 // GStreamer's own forward declarations, so this header needs none of its headers.
 typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier,modernize-use-using)
@@ -69,8 +91,10 @@ typedef struct _GstMessage GstMessage; // NOLINT(bugprone-reserved-identifier,mo
 class MediaPlayerGst : public MediaPlayer
 {
 public:
-    // outputLimit: how long a lost audio output is waited for.
-    explicit MediaPlayerGst(std::chrono::milliseconds outputLimit = AudioOutputWatch::DefaultLimit);
+    // outputLimit: how long a lost audio output is waited for; streamLimit:
+    // how long a broken stream is tried again.
+    explicit MediaPlayerGst(std::chrono::milliseconds outputLimit = AudioOutputWatch::DefaultLimit,
+                            std::chrono::milliseconds streamLimit = StreamReconnect::DefaultLimit);
     ~MediaPlayerGst() override;
     MediaPlayerGst(const MediaPlayerGst &) = delete;
     MediaPlayerGst &operator=(const MediaPlayerGst &) = delete;
@@ -81,11 +105,15 @@ public:
     bool Play(QString *error) override;
     void Pause() override;
     void Stop() override;
+    void Interrupt() override;
     // Asked of the pipeline at each call; the tags are those posted while
-    // the file was opened.
+    // the file was opened (and a stream's title as it changes).
     qint64 Position() const override;
     qint64 Duration() const override;
     MediaTags Tags() const override;
+    // What the pipeline says of seeking in the open item.
+    bool CanSeek() const override;
+    bool SeekTo(qint64 position) override;
 
 private:
     struct Bus;
@@ -101,6 +129,16 @@ private:
     };
 
     void forward(GstMessage *message);
+    // Notes what a held message says of buffering and of a stream's title.
+    void note(GstMessage *message);
+    void buffered(quint64 serial, int percent);
+    void retitled(quint64 serial, const QString &nowPlaying);
+    // The pipeline the other threads' questions go to: the open one, or
+    // none while halted.
+    void publish(bool open);
+    void streamBroke(const QString &reason);
+    void reconnect();
+    void reconnectGaveUp();
     // *firstFromSink: whether the first error came from the audio sink.
     void takeQueuedMessages(bool forwardThem, QString *firstError, bool *firstFromSink);
     void deliver(quint64 serial, bool ended, const QString &reason, bool fromSink);
@@ -112,10 +150,15 @@ private:
     // (the pipeline then still to be released).
     bool openPipeline(const QString &path, QString *failure, bool *fromSink);
     bool preroll(QString *error, bool *fromSink);
+    bool interrupted() const;
     // Waits on the bus for the preroll; false with *reason on an error or a
     // start that stalled or took too long.
     bool awaitPreroll(QString *reason, bool *fromSink);
     bool fromSink(GstMessage *message) const;
+    // An error message's text as the user is told it.
+    QString explained(GstMessage *error) const;
+    // Whether the audio sink was given sound to play (it has caps).
+    bool sinkHasSound() const;
     // Whether a failure is the audio output's (see the class comment); when
     // a probe says so, *reason becomes the probe's.
     bool outputGone(bool sinkFailed, QString *reason);
@@ -150,7 +193,20 @@ private:
     // The last preroll ended at the watchdog, stalled or too slow: the
     // file's failure, whatever the output does.
     bool m_overdue = false;
-    // The open file's tags and length, read while it was opened.
+    // The open item is a stream (an http:// or https:// URL).
+    bool m_stream = false;
+    // The stream's buffer as last reported, and whether the pipeline is held
+    // in PAUSED until it is full.
+    int m_bufferPercent = 100;
+    bool m_buffering = false;
+    // Moves on at every Interrupt(); a preroll gives up when it moved since
+    // the call it belongs to began (m_callInterrupts).
+    std::atomic<quint64> m_interrupts{0};
+    quint64 m_callInterrupts = 0;
+    // The open file's tags and length, read while it was opened; guarded by
+    // m_publishMutex with m_published, which the other threads read.
+    mutable std::mutex m_publishMutex;
+    GstElement *m_published = nullptr;
     MediaTags m_tags;
     qint64 m_duration = -1;
     // Read by streaming threads in the bus handler.
@@ -159,4 +215,5 @@ private:
     // the file and while it starts it playing, forwarded otherwise.
     BusHold m_hold{[this](GstMessage *message) { forward(message); }};
     AudioOutputWatch m_outputWatch;
+    StreamReconnect m_reconnect;
 };

@@ -37,6 +37,7 @@ bool MediaPlayerOnDemand::SetFileName(const QString &path, QString *error)
         }
         m_player.reset(make());
         m_player->SetListener(m_listener);
+        m_published = m_player.get();
     }
     return m_player->SetFileName(path, error);
 }
@@ -62,19 +63,39 @@ void MediaPlayerOnDemand::Stop()
         m_player->Stop();
 }
 
+void MediaPlayerOnDemand::Interrupt()
+{
+    if (MediaPlayer *player = m_published.load())
+        player->Interrupt();
+}
+
 qint64 MediaPlayerOnDemand::Position() const
 {
-    return m_player ? m_player->Position() : -1;
+    const MediaPlayer *player = m_published.load();
+    return player ? player->Position() : -1;
 }
 
 qint64 MediaPlayerOnDemand::Duration() const
 {
-    return m_player ? m_player->Duration() : -1;
+    const MediaPlayer *player = m_published.load();
+    return player ? player->Duration() : -1;
 }
 
 MediaTags MediaPlayerOnDemand::Tags() const
 {
-    return m_player ? m_player->Tags() : MediaTags{};
+    const MediaPlayer *player = m_published.load();
+    return player ? player->Tags() : MediaTags{};
+}
+
+bool MediaPlayerOnDemand::CanSeek() const
+{
+    const MediaPlayer *player = m_published.load();
+    return player && player->CanSeek();
+}
+
+bool MediaPlayerOnDemand::SeekTo(qint64 position)
+{
+    return m_player && m_player->SeekTo(position);
 }
 
 CdDriveOnDemand::CdDriveOnDemand(QString source) : m_source(std::move(source)) {}

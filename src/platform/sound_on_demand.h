@@ -7,14 +7,17 @@
 // fails with the reason, and the CD device answers every command with the
 // error of a driver that cannot be loaded.
 //
-// Main thread only, as the engine's classes are. Each owns the engine object
-// it made.
+// Each owns the engine object it made. MediaPlayerOnDemand runs on the
+// thread that makes its calls (the engine thread, see MediaPlayerThread),
+// except Interrupt(), Position(), Duration(), Tags() and CanSeek(), which any
+// thread may ask. CdDriveOnDemand is main-thread only.
 
 #include "services/mci_device.h"
 #include "services/media_player.h"
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class MediaPlayerOnDemand : public MediaPlayer
@@ -30,12 +33,17 @@ public:
     bool Play(QString *error) override;
     void Pause() override;
     void Stop() override;
+    void Interrupt() override;
     qint64 Position() const override;
     qint64 Duration() const override;
     MediaTags Tags() const override;
+    bool CanSeek() const override;
+    bool SeekTo(qint64 position) override;
 
 private:
     std::unique_ptr<MediaPlayer> m_player; // null until the first file
+    // m_player for other threads, set once it is made.
+    std::atomic<MediaPlayer *> m_published{nullptr};
     Listener *m_listener = nullptr;
 };
 

@@ -301,6 +301,29 @@ TEST_F(Remote, VolumeIsTheSliderBothWays)
     EXPECT_EQ(form->Slider1->Value(), 50) << "a disabled slider does not move";
 }
 
+TEST_F(Remote, AStationsTitleIsTheTracksTitleAndArtistAndEachChangeIsAnnounced)
+{
+    Fill({QStringLiteral("http://radio.example/live.mp3")});
+    form->PlayMenu->Click();
+    DeliverQueued();
+    EXPECT_EQ(controls->Snapshot().Track.Title, QStringLiteral("live.mp3"));
+
+    QSignalSpy spy(controls.get(), &MediaControls::changed);
+    player.Retitle(QStringLiteral("Ana P\u00e9rez - Canci\u00f3n - Live"));
+    DeliverQueued();
+    EXPECT_EQ(spy.count(), 1);
+    MediaTrack track = controls->Snapshot().Track;
+    EXPECT_EQ(track.Title, QStringLiteral("Canci\u00f3n - Live"));
+    EXPECT_EQ(track.Artist, QStringLiteral("Ana P\u00e9rez"));
+
+    player.Retitle(QStringLiteral("Station jingle"));
+    DeliverQueued();
+    EXPECT_EQ(spy.count(), 2);
+    track = controls->Snapshot().Track;
+    EXPECT_EQ(track.Title, QStringLiteral("Station jingle"));
+    EXPECT_EQ(track.Artist, QString());
+}
+
 TEST_F(Remote, ABurstOfChangesGivesOneNoticeOnceTheLoopRuns)
 {
     QSignalSpy spy(controls.get(), &MediaControls::changed);
@@ -557,7 +580,7 @@ TEST_F(Remote, TheTrackCarriesTheFilesTagsLengthAndPositionWhileItPlays)
     Fill(Songs(2));
     player.Describe(QStringLiteral("/music/song1.mp3"), 185'000'000,
                     {QStringLiteral("Canción del Mar"), QStringLiteral("Ana Pérez"),
-                     QStringLiteral("Demo Tapes")});
+                     QStringLiteral("Demo Tapes"), QString()});
     player.Describe(QStringLiteral("/music/song2.mp3"), 2'500'000, {});
 
     form->PlayMenu->Click();

@@ -66,6 +66,26 @@ TEST_F(TrayMode, APlayRunGoesToTheTrayOnceAndItsTipFollowsTheFilePlaying)
     EXPECT_EQ(tray.ShownTip(), QStringLiteral("Cantorix  -  first song.mp3"));
 }
 
+TEST_F(TrayMode, AStationsTitleFollowsTheStreamInTheTipAsItChanges)
+{
+    Fill({QStringLiteral("http://radio.example:8000/live"), QStringLiteral("/music/two.wav")});
+    form->PlayMenu->Click();
+    EXPECT_EQ(tray.ShownTip(), QStringLiteral("Cantorix  -  live"));
+
+    player.Retitle(QStringLiteral("Ana P\u00e9rez - Canci\u00f3n"));
+    EXPECT_EQ(tray.ShownTip(),
+              QStringLiteral("Cantorix  -  live  -  Ana P\u00e9rez - Canci\u00f3n"));
+    tray.Mouse(kMove);
+    EXPECT_EQ(tray.ShownTip(),
+              QStringLiteral("Cantorix  -  live  -  Ana P\u00e9rez - Canci\u00f3n"));
+
+    // The next item is a file: its tip has no station title.
+    player.FinishCurrent();
+    EXPECT_EQ(tray.ShownTip(), QStringLiteral("Cantorix  -  two.wav"));
+    form->PlayMenu->Click();
+    EXPECT_EQ(tray.ShownTip(), QStringLiteral("Cantorix"));
+}
+
 TEST_F(TrayMode, TheRightButtonOpensTheTrayMenuWithSeekItemsForAPlayingRun)
 {
     form->MinTrayMenu->Click();

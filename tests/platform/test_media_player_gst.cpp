@@ -550,7 +550,7 @@ TEST_F(MediaPlayerGstTest, ReadsTheTitleArtistAndAlbumTagsWhenOpened)
 {
     MEDIA_OR_SKIP(wav, "wav");
     const MediaTags tagged{QStringLiteral("Canción del Mar"), QStringLiteral("Ana Pérez"),
-                           QStringLiteral("Demo Tapes")};
+                           QStringLiteral("Demo Tapes"), QString()};
     struct TagCase
     {
         const char *extension;

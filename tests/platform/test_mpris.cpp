@@ -391,7 +391,7 @@ TEST_F(Mpris, ThePlayingFilesTagsLengthAndPositionReachTheDesktop)
     Fill(Songs(2));
     player.Describe(QStringLiteral("/music/song1.mp3"), 185'000'000,
                     {QStringLiteral("Canción del Mar"), QStringLiteral("Ana Pérez"),
-                     QStringLiteral("Demo Tapes")});
+                     QStringLiteral("Demo Tapes"), QString()});
     Playerctl({QStringLiteral("play")});
     ASSERT_TRUE(
         Eventually([&] { return player.CurrentState() == FakeMediaPlayer::State::Playing; }));

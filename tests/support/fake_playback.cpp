@@ -136,3 +136,12 @@ void FakeMediaPlayer::WhileOpening(std::function<void()> events, QString failLat
     m_whileOpening = std::move(events);
     m_failLate = std::move(failLate);
 }
+
+void FakeMediaPlayer::Retitle(const QString &nowPlaying)
+{
+    m_described[m_file].second.NowPlaying = nowPlaying;
+    if (m_described[m_file].first == 0)
+        m_described[m_file].first = -1;
+    if (m_listener)
+        m_listener->TagsChanged();
+}

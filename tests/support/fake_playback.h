@@ -43,6 +43,9 @@ public:
     // that is not empty. A Stop() or another SetFileName() from inside
     // events overtakes the open, which then fails with no reason.
     void WhileOpening(std::function<void()> events, QString failLate = {});
+    // The current stream's station sends a new title: its tags' NowPlaying
+    // becomes nowPlaying and the listener hears TagsChanged().
+    void Retitle(const QString &nowPlaying);
     // The current file ends: the (2, 0) notice.
     void FinishCurrent();
     // The current file fails while playing.

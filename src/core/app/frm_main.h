@@ -207,6 +207,9 @@ public:
     // The media player's notices: (2, 0) is the end of a file.
     void ActiveMovie1_PlayStateChange(int OldState, int NewState);
     void ActiveMovie1_Error(const QString &reason);
+    // The playing stream's title changed: the tray tip and the media
+    // controls follow.
+    void ActiveMovie1_TagsChanged();
     // Every 500 ms while a CD item plays: has the disc moved on a track?
     void Timer1_Timer();
     void MuteMenu_Click();
@@ -273,6 +276,8 @@ Q_SIGNALS:
     // Asks the view to show a pop-up menu at the mouse pointer; returns when
     // the menu has closed (the view runs it modally).
     void popupMenuRequested(MenuItem *menu);
+    // The playing stream has a new now-playing title.
+    void nowPlayingChanged();
 
 private:
     void BuildMenus();
@@ -401,6 +406,9 @@ private:
     void SetUpTray();
     // The icon's tip for the current run: the title, and the playing file.
     QString TrayTipNow() const;
+    // The tip of a window in the tray: the title, the current item, and a
+    // playing station's title.
+    QString QueueTipText() const;
     // Keeps a shown icon's tip current; trays ask no one before showing it.
     void RenewTrayTip();
 };

@@ -2,6 +2,7 @@
 
 #include "app/frm_main.h"
 #include "playback/audio_types.h"
+#include "playback/now_playing.h"
 #include "playlist/path_parser.h"
 #include "playlist/playlist_formats.h"
 #include "services/media_player.h"
@@ -45,6 +46,7 @@ MediaControls::MediaControls(frmMain &form, QObject *parent) : QObject(parent), 
     // started, with its length and tags, even when the status line stays
     // the same (a one-item run that loops).
     connect(&m_form, &Form::changed, this, schedule);
+    connect(&m_form, &frmMain::nowPlayingChanged, this, schedule);
     // Clicked is emitted before the handler runs, so the run's state then
     // tells whether the seek will apply.
     for (MenuItem *item : {m_form.NextMenu, m_form.PrevMenu})
@@ -218,6 +220,12 @@ MediaSnapshot MediaControls::Snapshot() const
                 s.Track.Title = tags.Title;
             s.Track.Artist = tags.Artist;
             s.Track.Album = tags.Album;
+            // A station's "Artist - Title" is what plays now.
+            if (!tags.NowPlaying.isEmpty()) {
+                const NowPlaying::Parts parts = NowPlaying::Split(tags.NowPlaying);
+                s.Track.Title = parts.Title;
+                s.Track.Artist = parts.Artist;
+            }
             s.Track.Length = std::max<qint64>(player->Duration(), -1);
         }
     }

@@ -31,8 +31,9 @@ struct MediaTrack
 {
     QString TrackId; // a D-Bus object path; NoTrack() when no run is active
     QString Url;     // file:// URL of the item; empty when idle or not an absolute path
-    // The file's title tag while it plays, else the item's file name as the
-    // list shows it; empty when idle.
+    // The file's title tag while it plays (a station's now-playing title,
+    // cut from its artist at " - "), else the item's file name as the list
+    // shows it; empty when idle.
     QString Title;
     QString Artist;     // from the file's tags while it plays; else empty
     QString Album;      // likewise

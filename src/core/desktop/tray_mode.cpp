@@ -6,20 +6,35 @@
 
 #include "app/settings_values.h"
 #include "desktop/csystray.h"
+#include "playback/stream_url.h"
 #include "playlist/path_parser.h"
+#include "services/media_player.h"
 #include "services/tray_backend.h"
 
 namespace {
 const QString kTipSeparator = QStringLiteral("  -  ");
 
-// The file name with its extension of a queue item; empty for no item.
+// The file name with its extension of a queue item (a stream's host when
+// its URL names no file); empty for no item.
 QString QueueFileName(const QStringList &queue, int index)
 {
     if (index < 0 || index >= queue.size())
         return QString();
-    return ParsePathParts_::CutPath(queue.at(index)).File;
+    return ParsePathParts_::DisplayName(queue.at(index));
 }
 } // namespace
+
+QString frmMain::QueueTipText() const
+{
+    QString tip = AppTitle() + kTipSeparator + QueueFileName(PlayQueue, QueueIndex);
+    // A playing station's title follows the stream's name.
+    if (IsPlaying && m_services.Player && StreamUrl::IsStream(PlayQueue.value(QueueIndex))) {
+        const QString nowPlaying = m_services.Player->Tags().NowPlaying;
+        if (!nowPlaying.isEmpty())
+            tip += kTipSeparator + nowPlaying;
+    }
+    return tip;
+}
 
 void frmMain::SetUpTray()
 {
@@ -48,7 +63,7 @@ bool frmMain::TrayHostAvailable() const
 void frmMain::MinTrayMenu_Click()
 {
     cSysTray1->SetInTray(true);
-    cSysTray1->SetTrayTip(AppTitle() + kTipSeparator + QueueFileName(PlayQueue, QueueIndex));
+    cSysTray1->SetTrayTip(QueueTipText());
     // Hidden, the window also leaves the taskbar and the task switcher.
     if (TrayHostAvailable())
         Hide();
@@ -78,7 +93,7 @@ QString frmMain::TrayTipNow() const
 {
     if (!IsPlaying)
         return AppTitle();
-    return AppTitle() + kTipSeparator + QueueFileName(PlayQueue, QueueIndex);
+    return QueueTipText();
 }
 
 void frmMain::RenewTrayTip()

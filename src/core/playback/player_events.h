@@ -12,6 +12,7 @@ public:
     explicit PlayerEvents(frmMain &form) : m_form(form) {}
     void PlayStateChange(int oldState, int newState) override;
     void PlaybackFailed(const QString &reason) override;
+    void TagsChanged() override;
 
 private:
     frmMain &m_form;

@@ -72,6 +72,11 @@ void PlayerEvents::PlaybackFailed(const QString &reason)
     m_form.ActiveMovie1_Error(reason);
 }
 
+void PlayerEvents::TagsChanged()
+{
+    m_form.ActiveMovie1_TagsChanged();
+}
+
 int frmMain::RandomPosition() const
 {
     const int count = static_cast<int>(PlayQueue.size());
@@ -357,6 +362,14 @@ void frmMain::ActiveMovie1_Error(const QString &reason)
     // A file that fails while it plays ends the run like one that cannot start.
     if (IsPlaying)
         PlayFailed(reason);
+}
+
+void frmMain::ActiveMovie1_TagsChanged()
+{
+    if (!IsPlaying)
+        return;
+    RenewTrayTip();
+    Q_EMIT nowPlayingChanged();
 }
 
 void frmMain::Timer1_Timer()

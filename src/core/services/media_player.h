@@ -1,9 +1,13 @@
 #pragma once
-// MediaPlayer: plays one media file at a time (the form's ActiveMovie1).
+// MediaPlayer: plays one media file or stream at a time (the form's
+// ActiveMovie1). A stream is an http:// or https:// URL (see StreamUrl).
 //
 // SetFileName() opens the file and readies it for playing; it returns only
-// when the file is ready or has failed (at most about 5 s), so an unreadable
-// file fails there with a reason a person can read. Play() starts or resumes,
+// when the file is ready or has failed, so an unreadable file fails there
+// with a reason a person can read. The real player waits with the event loop
+// running (the window stays alive meanwhile): a Stop() or another
+// SetFileName() called from there overtakes the open, which then fails with
+// an empty reason; so may Play() while it waits for a start. Play() starts or resumes,
 // Pause() holds the position, Stop() stops and reports nothing. While the
 // sound output is missing (a sound server restarting), both may succeed and
 // leave the file to start once the output is back; an output that does not
@@ -18,7 +22,8 @@
 //
 // While a file is open and neither stopped nor ended, Position(), Duration()
 // and Tags() describe it (for the desktop's media controls); otherwise they
-// answer -1 and empty tags.
+// answer -1 and empty tags. A stream's now-playing title changes while it
+// plays: TagsChanged() tells.
 
 #include <QString>
 
@@ -28,6 +33,10 @@ struct MediaTags
     QString Title;
     QString Artist;
     QString Album;
+    // A stream's now-playing title as the station sends it (ICY StreamTitle,
+    // or the stream's artist and title tags as "Artist - Title"), made plain
+    // text by NowPlaying::PlainText. Empty for files.
+    QString NowPlaying;
 
     bool operator==(const MediaTags &) const = default;
 };
@@ -42,6 +51,8 @@ public:
         // oldState 2 (playing) to newState 0 (stopped): the file has ended.
         virtual void PlayStateChange(int oldState, int newState) = 0;
         virtual void PlaybackFailed(const QString &reason) = 0;
+        // The playing item's Tags() changed (a station's new title).
+        virtual void TagsChanged() {}
     };
 
     virtual ~MediaPlayer() = default;
@@ -58,4 +69,14 @@ public:
     virtual qint64 Duration() const { return -1; }
     // The open file's tags, as read while it was opened.
     virtual MediaTags Tags() const { return {}; }
+    // Any thread: asks an open, a start or a reconnection under way to give
+    // up soon; the call waiting for it then fails. Later calls are not
+    // affected.
+    virtual void Interrupt() {}
+    // Whether the open item can move to another position: false for a live
+    // stream and when nothing is open.
+    virtual bool CanSeek() const { return false; }
+    // Moves the open item to position (microseconds from its start); false
+    // when it cannot.
+    virtual bool SeekTo(qint64 /*position*/) { return false; }
 };
