@@ -11,7 +11,7 @@ CANTORIX_RUN_PACKAGES=(
   fonts-dejavu-core
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont
+  gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont glib-networking
   libpulse-dev libasound2-dev libcdio-dev libxcb1-dev libxcb-xtest0-dev
   shared-mime-info desktop-file-utils
 )
@@ -29,6 +29,7 @@ CANTORIX_TEST_PACKAGES=(
   python3-gi gir1.2-totemplparser-1.0
   libsm-dev libice-dev
   sway wtype grim libwayland-dev passwd
+  icecast2 openssl
   kwin-wayland xdg-desktop-portal-kde xdg-desktop-portal qtwayland5 python3-dbus
 )
 

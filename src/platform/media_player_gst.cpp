@@ -2,14 +2,13 @@
 
 #include "audio_output_probe.h"
 #include "gst_setup.h"
+#include "midi_soundfont.h"
 #include "playback/stream_url.h"
 #include "start_progress.h"
 #include "stream_source.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
 #include <gst/gst.h>
 
@@ -51,60 +50,6 @@ QString errorText(GstMessage *message)
     return text;
 }
 
-// fluiddec looks only in $XDG_DATA_DIRS/sounds/sf2 and takes whatever font
-// it meets first there. We name a General MIDI font explicitly, so MIDI
-// sounds the same on every machine and still plays when XDG_DATA_DIRS does
-// not list /usr/share. Debian's default-GM.sf2 is the alternatives link to
-// the system's chosen GM font (TimGM6mb, FluidR3, ...).
-QString findSoundfont()
-{
-    QStringList dirs;
-    for (const gchar *const *dir = g_get_system_data_dirs(); dir && *dir; ++dir)
-        dirs << QFile::decodeName(*dir) + QStringLiteral("/sounds/sf2");
-    dirs << QStringLiteral("/usr/share/sounds/sf2") << QStringLiteral("/usr/share/soundfonts")
-         << QStringLiteral("/usr/local/share/sounds/sf2")
-         << QStringLiteral("/usr/local/share/soundfonts");
-    dirs.removeDuplicates();
-
-    const QStringList preferred = {QStringLiteral("default-GM.sf2"),
-                                   QStringLiteral("default-GM.sf3"), QStringLiteral("TimGM6mb.sf2"),
-                                   QStringLiteral("FluidR3_GM.sf2")};
-    for (const QString &name : preferred) {
-        for (const QString &dir : dirs) {
-            const QFileInfo font(dir + u'/' + name);
-            if (font.isFile() && font.isReadable())
-                return font.absoluteFilePath();
-        }
-    }
-    for (const QString &dir : dirs) {
-        const QFileInfoList fonts =
-            QDir(dir).entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.sf3")},
-                                    QDir::Files | QDir::Readable, QDir::Name);
-        if (!fonts.isEmpty())
-            return fonts.first().absoluteFilePath();
-    }
-    return {};
-}
-
-// playbin3's element-setup runs for every element of its sub-bins, on
-// whichever thread creates it. With no font found anywhere, fluiddec is left
-// alone and fails the preroll with its own message.
-void onElementSetup(GstElement *, GstElement *element, gpointer)
-{
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (!factory ||
-        g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "fluiddec") != 0)
-        return;
-    gchar *current = nullptr;
-    g_object_get(element, "soundfont", &current, nullptr);
-    if (!current) {
-        const QString font = findSoundfont();
-        if (!font.isEmpty())
-            g_object_set(element, "soundfont", QFile::encodeName(font).constData(), nullptr);
-    }
-    g_free(current);
-}
-
 bool isRegularFile(const QString &path, QString *reason)
 {
     struct stat info = {};
@@ -121,26 +66,6 @@ bool isRegularFile(const QString &path, QString *reason)
         return false;
     }
     return true;
-}
-
-// Fills the fields still empty from a tag message; the first element to
-// name a field wins (a container's tags come before the sink's merged ones).
-void mergeTags(GstMessage *message, MediaTags *into)
-{
-    GstTagList *tags = nullptr;
-    gst_message_parse_tag(message, &tags);
-    if (!tags)
-        return;
-    const auto take = [tags](const char *tag, QString *field) {
-        gchar *value = nullptr;
-        if (field->isEmpty() && gst_tag_list_get_string(tags, tag, &value))
-            *field = QString::fromUtf8(value).trimmed();
-        g_free(value);
-    };
-    take(GST_TAG_TITLE, &into->Title);
-    take(GST_TAG_ARTIST, &into->Artist);
-    take(GST_TAG_ALBUM, &into->Album);
-    gst_tag_list_unref(tags);
 }
 
 } // namespace
@@ -271,7 +196,7 @@ bool MediaPlayerGst::openPipeline(const QString &path, QString *failure, bool *f
         return false;
     m_sink = GST_ELEMENT(gst_object_ref_sink(sink));
     g_object_set(m_pipeline, "audio-sink", sink, nullptr);
-    g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(onElementSetup), nullptr);
+    MidiSoundfont::Prepare(m_pipeline);
 
     GstBus *bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, &Bus::sync, this, nullptr);
@@ -574,58 +499,6 @@ void MediaPlayerGst::forward(GstMessage *message)
     }
 }
 
-void MediaPlayerGst::note(GstMessage *message)
-{
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_BUFFERING:
-        gst_message_parse_buffering(message, &m_bufferPercent);
-        break;
-    case GST_MESSAGE_TAG: {
-        // A station's tags name what plays now, not the stream: they go to
-        // NowPlaying alone, the latest one winning.
-        const QString nowPlaying = m_stream ? StreamSource::NowPlayingIn(message) : QString();
-        const std::lock_guard<std::mutex> lock(m_publishMutex);
-        if (!m_stream)
-            mergeTags(message, &m_tags);
-        else if (!nowPlaying.isEmpty())
-            m_tags.NowPlaying = nowPlaying;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void MediaPlayerGst::buffered(quint64 serial, int percent)
-{
-    if (serial != m_serial.load() || !m_pipeline || m_halted)
-        return;
-    m_bufferPercent = percent;
-    if (!m_playing)
-        return;
-    if (percent < 100 && !m_buffering) {
-        m_buffering = true;
-        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-    } else if (percent >= 100 && m_buffering) {
-        m_buffering = false;
-        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
-    }
-}
-
-void MediaPlayerGst::retitled(quint64 serial, const QString &nowPlaying)
-{
-    if (serial != m_serial.load() || !m_pipeline)
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(m_publishMutex);
-        if (m_tags.NowPlaying == nowPlaying)
-            return;
-        m_tags.NowPlaying = nowPlaying;
-    }
-    if (m_listener)
-        m_listener->TagsChanged();
-}
-
 QString MediaPlayerGst::explained(GstMessage *error) const
 {
     const QString text = errorText(error);
@@ -683,109 +556,6 @@ void MediaPlayerGst::deliver(quint64 serial, bool ended, const QString &reason, 
         m_listener->PlayStateChange(2, 0);
     else
         m_listener->PlaybackFailed(reason);
-}
-
-bool MediaPlayerGst::outputGone(bool sinkFailed, QString *reason)
-{
-    // The sink's own error is the output's, unless the file already came
-    // back once and fails the same way: a sink that opens but cannot play
-    // (a full disk under a filesink) is no outage.
-    if (sinkFailed && !m_recovered)
-        return true;
-    const AudioOutputProbe::Result probe = AudioOutputProbe::Run();
-    if (probe.available)
-        return false;
-    *reason = probe.reason;
-    return true;
-}
-
-void MediaPlayerGst::awaitOutput(const QString &reason)
-{
-    if (!m_outputWatch.Waiting())
-        std::fprintf(stderr, "cantorix: the sound output is gone (%s); waiting up to %d s for it\n",
-                     qPrintable(reason), int(m_outputWatch.Limit().count() / 1000));
-    m_outputWatch.Await();
-}
-
-void MediaPlayerGst::outputBack()
-{
-    m_callInterrupts = m_interrupts.load();
-    QString reason;
-    Outcome outcome = open(&reason);
-    if (outcome == Outcome::Done) {
-        m_recovered = true;
-        if (m_playWanted)
-            outcome = start(&reason);
-    }
-    if (outcome == Outcome::NoOutput) {
-        m_outputWatch.Await();
-        return;
-    }
-    m_outputWatch.Cancel();
-    const char *what = outcome == Outcome::Failed ? "could not start"
-                       : m_playWanted             ? "playing"
-                                                  : "opened";
-    std::fprintf(stderr, "cantorix: the sound output is back; %s %s again\n", what,
-                 qPrintable(QFileInfo(m_path).fileName()));
-    if (outcome == Outcome::Failed && m_listener)
-        m_listener->PlaybackFailed(reason);
-}
-
-void MediaPlayerGst::outputGaveUp()
-{
-    release();
-    m_playWanted = false;
-    const int seconds = int(m_outputWatch.Limit().count() / 1000);
-    std::fprintf(stderr, "cantorix: the sound output did not come back within %d s (%s)\n", seconds,
-                 qPrintable(m_outputWatch.LastReason()));
-    if (m_listener)
-        m_listener->PlaybackFailed(
-            QStringLiteral("No sound output has been available for %1 seconds.").arg(seconds));
-}
-
-void MediaPlayerGst::streamBroke(const QString &reason)
-{
-    release();
-    if (!m_reconnect.Waiting())
-        std::fprintf(stderr,
-                     "cantorix: the stream broke off (%s); connecting again for up to %d s\n",
-                     qPrintable(reason), int(m_reconnect.Limit().count() / 1000));
-    m_reconnect.Begin(reason);
-}
-
-void MediaPlayerGst::reconnect()
-{
-    m_callInterrupts = m_interrupts.load();
-    QString reason;
-    Outcome outcome = open(&reason);
-    if (outcome == Outcome::Done && m_playWanted)
-        outcome = start(&reason);
-    if (outcome == Outcome::NoOutput) {
-        m_reconnect.Cancel();
-        awaitOutput(reason);
-        return;
-    }
-    if (outcome == Outcome::Failed) {
-        release();
-        m_reconnect.Begin(reason);
-        return;
-    }
-    m_reconnect.Cancel();
-    std::fprintf(stderr, "cantorix: the stream is back\n");
-}
-
-void MediaPlayerGst::reconnectGaveUp()
-{
-    release();
-    m_playWanted = false;
-    const int seconds = int(m_reconnect.Limit().count() / 1000);
-    std::fprintf(stderr, "cantorix: the stream did not come back within %d s (%s)\n", seconds,
-                 qPrintable(m_reconnect.LastReason()));
-    if (m_listener)
-        m_listener->PlaybackFailed(
-            QStringLiteral("The stream broke off and did not come back within %1 seconds: %2")
-                .arg(seconds)
-                .arg(m_reconnect.LastReason()));
 }
 
 void MediaPlayerGst::halt()

@@ -2,9 +2,12 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,22 +32,40 @@ void ReportNoHost()
     std::fputs("cantorix: no notification area; the window stays in view while playing\n", stderr);
     std::fflush(stderr);
 }
-// What Qt asks before it makes a StatusNotifierItem instead of an X11 tray
-// icon: a watcher on the session bus that has a host registered. A watcher
-// that does not answer at once counts as none.
-bool NotifierHostPresent()
+// The question Qt asks before it makes a StatusNotifierItem instead of an
+// X11 tray icon: has the watcher on the session bus a host registered?
+QDBusMessage HostQuestion()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << QStringLiteral("org.kde.StatusNotifierWatcher")
         << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(ask, QDBus::Block, 500);
+    return ask;
+}
+
+bool HostAnswer(const QDBusMessage &reply)
+{
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
            qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
+// Asked once, when the first icon is made, as Qt asks at that moment too; a
+// watcher that does not answer at once counts as none.
+bool NotifierHostPresent()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && HostAnswer(bus.call(HostQuestion(), QDBus::Block, 500));
+}
+
+// An X11 tray shows its tip as a Qt tool tip, which takes text that looks
+// like markup as markup: such a tip is handed over as the rich text that
+// shows it as written (a station's title is not ours to format).
+QString ToolTipFor(const QString &plain, bool notifierItem)
+{
+    if (notifierItem || !Qt::mightBeRichText(plain))
+        return plain;
+    return Qt::convertFromPlainText(plain, Qt::WhiteSpaceNormal);
 }
 
 } // namespace
@@ -65,8 +86,10 @@ TrayBackendQt::~TrayBackendQt() = default;
 
 bool TrayBackendQt::Available() const
 {
-    // An item lives only as long as its watcher, whatever X11 tray there is.
-    const bool available = (m_icon && m_notifierItem) ? NotifierHostPresent()
+    // An item lives only as long as its watcher, whatever X11 tray there is;
+    // the watcher's answer is kept from the last time it was asked (see
+    // WatchHost), so no call here waits on the bus.
+    const bool available = (m_icon && m_notifierItem) ? m_notifierHostPresent
                                                       : QSystemTrayIcon::isSystemTrayAvailable();
     if (!available)
         ReportNoHost();
@@ -80,7 +103,7 @@ bool TrayBackendQt::IconShown() const
 
 QString TrayBackendQt::ShownTip() const
 {
-    return IconShown() ? m_icon->toolTip() : QString();
+    return IconShown() ? m_tip : QString();
 }
 
 bool TrayBackendQt::Shell_NotifyIcon(uint32_t message, const NotifyIconData &data)
@@ -91,6 +114,7 @@ bool TrayBackendQt::Shell_NotifyIcon(uint32_t message, const NotifyIconData &dat
             return false;
         if (!m_icon) {
             m_notifierItem = NotifierHostPresent();
+            m_notifierHostPresent = m_notifierItem;
             m_icon = std::make_unique<QSystemTrayIcon>();
             // Before the first show: the item tells its host about its menu
             // when it registers.
@@ -119,6 +143,7 @@ bool TrayBackendQt::Shell_NotifyIcon(uint32_t message, const NotifyIconData &dat
                     });
         }
         m_icon->setIcon(QIcon());
+        m_tip.clear();
         m_icon->setToolTip(QString());
         m_id = data.uID;
         Apply(data);
@@ -146,8 +171,10 @@ void TrayBackendQt::Apply(const NotifyIconData &data)
 {
     if ((data.uFlags & NotifyIcon::NIF_ICON) && m_iconFor)
         m_icon->setIcon(m_iconFor(data.hIcon));
-    if (data.uFlags & NotifyIcon::NIF_TIP)
-        m_icon->setToolTip(VisibleTip(data.szTip));
+    if (data.uFlags & NotifyIcon::NIF_TIP) {
+        m_tip = VisibleTip(data.szTip);
+        m_icon->setToolTip(ToolTipFor(m_tip, m_notifierItem));
+    }
     if (data.uFlags & NotifyIcon::NIF_MESSAGE)
         m_callbackMessage = data.uCallbackMessage;
 }
@@ -173,7 +200,25 @@ void TrayBackendQt::WatchHost()
 {
     if (!m_hostWatch.Watching())
         return;
-    const bool available = Available();
+    if (m_icon && m_notifierItem) {
+        // Asked without waiting; the answer settles it.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(HostQuestion(), 500), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher *call) {
+                    call->deleteLater();
+                    m_notifierHostPresent = HostAnswer(QDBusPendingReply<>(*call).reply());
+                    HostSeen(Available());
+                });
+        return;
+    }
+    HostSeen(Available());
+}
+
+void TrayBackendQt::HostSeen(bool available)
+{
+    if (!m_hostWatch.Watching())
+        return;
     if (available == m_hostSeen)
         return;
     m_hostSeen = available;

@@ -58,6 +58,8 @@ private:
     void Apply(const NotifyIconData &data);
     void Deliver(std::initializer_list<intptr_t> codes);
     void WatchHost();
+    // Tells the listener when the host's presence differs from the last seen.
+    void HostSeen(bool available);
 
     std::function<QIcon(const QString &)> m_iconFor;
     std::unique_ptr<QSystemTrayIcon> m_icon;
@@ -66,6 +68,11 @@ private:
     uint32_t m_id = 0;
     TrayHostWatch m_hostWatch;
     bool m_hostSeen = false;
+    // A StatusNotifierItem's watcher has a host: asked when the first icon
+    // is made, then again (without waiting) at every change of the bus.
+    bool m_notifierHostPresent = false;
+    // The tip as given, before ToolTipFor.
+    QString m_tip;
     QMenu *m_hostMenu = nullptr;
     bool m_notifierItem = false;
 };
