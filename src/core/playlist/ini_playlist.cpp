@@ -3,6 +3,7 @@
 #include "playlist/playlist_text.h"
 
 #include <QByteArray>
+#include <QStringView>
 
 #include <algorithm>
 #include <vector>
@@ -42,15 +43,16 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-} // namespace
-
-QStringView Unquoted(QStringView Value)
+// Value without one pair of matching double or single quotes around it.
+QStringView Unquoted(QStringView value)
 {
-    if (Value.size() >= 2 && (Value.front() == u'"' || Value.front() == u'\'') &&
-        Value.back() == Value.front())
-        return Value.sliced(1, Value.size() - 2);
-    return Value;
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        return value.sliced(1, value.size() - 2);
+    return value;
 }
+
+} // namespace
 
 void Read(QIODevice &Device, const QString &Folder, const Keys &Which,
           const PlaylistEntry::Sink &EachEntry)

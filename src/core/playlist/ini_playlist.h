@@ -18,7 +18,6 @@
 #include <QIODevice>
 #include <QLatin1StringView>
 #include <QString>
-#include <QStringView>
 
 namespace IniPlaylist {
 
@@ -36,10 +35,6 @@ struct Keys
 // read.
 void Read(QIODevice &Device, const QString &Folder, const Keys &Which,
           const PlaylistEntry::Sink &EachEntry);
-
-// Value without one pair of matching double or single quotes around it, as
-// a view of Value; Value itself when it has none.
-QStringView Unquoted(QStringView Value);
 
 // True when Device, from where it stands, begins as an INI file does: after a
 // UTF-8 byte-order mark, blank lines and comment lines (';' or '#'), the first
