@@ -5,6 +5,7 @@
 // the text.
 
 #include "fuzz_check.h"
+#include "playback/stream_url.h"
 #include "playlist/path_parser.h"
 
 #include <QString>
@@ -110,6 +111,27 @@ void checkStructure(const QString &bare, const PathPartsRecord &parts, bool with
     }
 }
 
+// The display name is the default File part; a stream's is its host where
+// that part is empty or lies in the URL's host and port, not its path.
+void checkDisplayName(const QString &input, const QString &bare)
+{
+    const QString name = DisplayName(input);
+    const QStringView view = DisplayNameOf(input);
+    check(name == view, "DisplayName and DisplayNameOf agree");
+    check(view.isEmpty() || (view.data() >= input.constData() &&
+                             view.data() + view.size() <= input.constData() + input.size()),
+          "DisplayNameOf is a part of its input");
+    const QString file = CutPath(input).File;
+    if (!StreamUrl::IsStream(bare)) {
+        check(name == file, "DisplayName is the default File part");
+        return;
+    }
+    const qsizetype afterScheme = bare.indexOf(QStringLiteral("//")) + 2;
+    const bool pathNamed = !file.isEmpty() && bare.size() - file.size() > afterScheme;
+    check(name == (pathNamed ? file : StreamUrl::HostOf(bare).toString()),
+          "a stream is named by its File part, or else by its host");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -146,6 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
               "ParsePathParts stores the cut");
         check(selected == SelectPart(parts, selector), "ParsePathParts returns the selected part");
     }
-    check(DisplayName(input) == CutPath(input).File, "DisplayName is the default File part");
+    checkDisplayName(input, bare);
     return 0;
 }

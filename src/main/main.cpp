@@ -69,8 +69,9 @@ private:
 };
 
 // What a start hands to the running player, one request per file in order:
-// each file's absolute path in double quotes, or the empty text alone when the
-// command line names no file (the running player then only comes to the front).
+// each file's absolute path, or a stream URL as written, in double quotes
+// (HandedFiles made them so); or the empty text alone when the command line
+// names neither (the running player then only comes to the front).
 QStringList RequestsFor(const QStringList &files)
 {
     QStringList requests;

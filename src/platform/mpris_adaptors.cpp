@@ -86,13 +86,13 @@ void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &, qlonglong) {}
 void MprisPlayerAdaptor::OpenUri(const QString &uri)
 {
     QString reason;
-    const QString path = MediaControls::FileToOpen(uri, &reason);
-    if (path.isEmpty()) {
+    const QString entry = MediaControls::EntryToOpen(uri, &reason);
+    if (entry.isEmpty()) {
         if (m_context.calledFromDBus())
             m_context.sendErrorReply(QDBusError::InvalidArgs, reason);
         return;
     }
     MediaControls &controls = m_controls;
     QMetaObject::invokeMethod(
-        &controls, [&controls, path] { controls.OpenFile(path); }, Qt::QueuedConnection);
+        &controls, [&controls, entry] { controls.OpenEntry(entry); }, Qt::QueuedConnection);
 }

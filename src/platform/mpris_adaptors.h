@@ -109,8 +109,9 @@ public Q_SLOTS:
     // false: there is no seeking within an item).
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
-    // A file:// URI of an audio file: appended to the list and, when no run
-    // is active, played alone. Any other URI gets an InvalidArgs error.
+    // A file:// URI of an audio file or an http(s) URL of a stream: appended
+    // to the list and, when no run is active, played alone. Any other URI gets
+    // an InvalidArgs error (MediaControls::EntryToOpen gives its text).
     void OpenUri(const QString &uri);
 
 Q_SIGNALS:

@@ -6,6 +6,7 @@
 #include "form_window.h"
 #include "key_codes.h"
 #include "menu_binder.h"
+#include "playback/stream_url.h"
 #include "playlist_view.h"
 #include "services/pictures.h"
 #include "toolbar_icons.h"
@@ -382,30 +383,37 @@ void MainWindowView::changeEvent(QEvent *event)
 
 namespace {
 
-// The local files of a drag, in the order the file manager gave them.
-QStringList LocalFiles(const QMimeData *mime)
+// What a drag brings, in the order given: the local files of a file
+// manager's drag as paths, and the http(s) links a browser drags as their
+// URLs, encoded as the browser sent them. Other schemes are left out.
+QStringList DroppedItems(const QMimeData *mime)
 {
-    QStringList files;
+    QStringList items;
     if (!mime || !mime->hasUrls())
-        return files;
+        return items;
     for (const QUrl &url : mime->urls()) {
-        if (url.isLocalFile())
-            files << url.toLocalFile();
+        if (url.isLocalFile()) {
+            items << url.toLocalFile();
+        } else if (url.isValid()) {
+            const QString link = url.toString(QUrl::FullyEncoded);
+            if (StreamUrl::IsStream(link))
+                items << link;
+        }
     }
-    return files;
+    return items;
 }
 
 } // namespace
 
 void MainWindowView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (m_form.AcceptDrops() && !LocalFiles(event->mimeData()).isEmpty())
+    if (m_form.AcceptDrops() && !DroppedItems(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void MainWindowView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (m_form.AcceptDrops() && !LocalFiles(event->mimeData()).isEmpty())
+    if (m_form.AcceptDrops() && !DroppedItems(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
@@ -416,7 +424,7 @@ void MainWindowView::dropEvent(QDropEvent *event)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Subclassbas2::WindowMessage drop;
     drop.Message = Subclassbas2::WindowMessage::DropFiles;
-    drop.Files = LocalFiles(event->mimeData());
+    drop.Files = DroppedItems(event->mimeData());
     QApplication::restoreOverrideCursor();
     event->acceptProposedAction();
     // The drag has ended for the file manager before the entries are added.

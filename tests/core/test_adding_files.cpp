@@ -163,6 +163,60 @@ TEST_F(AddingFiles, TodaysTypesAndPlaylistsComeInAtTheirPlaceInTheDrop)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_F(AddingFiles, DroppedLinksAreEntriesAtTheirPlaceInTheDrop)
+{
+    const QString song = MakeFile(QStringLiteral("song.flac"));
+    MakeFile(QStringLiteral("folder/b.wav"));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    const QString m3u = WritePlaylist(QStringLiteral("other.m3u"), "/m/from-m3u.mp3\n");
+    // Written as a browser sends it: never made a path of, nor cleaned.
+    const QString radio = QStringLiteral("http://127.0.0.1:9/live/../radio.mp3?sid=1");
+    const QString station = QStringLiteral("https://radio.example:8443");
+    form->IsSaved = true;
+
+    Drop({song, radio, m3u, QStringLiteral("ftp://radio.example/x.mp3"), folder, station});
+
+    EXPECT_EQ(Paths(), (QStringList{song, radio, QStringLiteral("/m/from-m3u.mp3"),
+                                    folder + QStringLiteral("/b.wav"), station}));
+    EXPECT_EQ(DisplayNames(),
+              (QStringList{QStringLiteral("song.flac"), QStringLiteral("radio.mp3?sid=1"),
+                           QStringLiteral("from-m3u.mp3"), QStringLiteral("b.wav"),
+                           QStringLiteral("radio.example")}));
+    EXPECT_TRUE(form->IsSaved);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(AddingFiles, StreamUrlsOnTheCommandLineOrFromALaterStartAreEntriesAsWritten)
+{
+    const QString song = MakeFile(QStringLiteral("a.ogg"));
+    const QString radio = QStringLiteral("http://127.0.0.1:9/live/../radio.mp3");
+    const QString station = QStringLiteral("HTTPS://Radio.Example:8443");
+
+    // Neither made absolute nor looked for: each as written, without its
+    // quotes and blanks; other schemes are no files.
+    EXPECT_EQ(frmMain::HandedFiles({QStringLiteral("\"") + radio + QStringLiteral("\""), song,
+                                    QStringLiteral("  ") + station + QStringLiteral(" "),
+                                    QStringLiteral("ftp://radio.example/x.mp3"),
+                                    QStringLiteral("http://")}),
+              (QStringList{radio, song, station}));
+
+    // A later start sends each one in double quotes.
+    form->LinkExecute(QStringLiteral("\"") + radio + QStringLiteral("\""));
+    form->LinkExecute(QStringLiteral("\" ") + station + QStringLiteral(" \""));
+    EXPECT_EQ(Paths(), (QStringList{radio, station}));
+    EXPECT_EQ(DisplayNames(),
+              (QStringList{QStringLiteral("radio.mp3"), QStringLiteral("Radio.Example")}));
+    // A stream is no playlist: nothing is recorded.
+    EXPECT_FALSE(settings.Has(kTitle, QStringLiteral("Last List")));
+    EXPECT_FALSE(form->mnuFileMRU[1]->Visible());
+    EXPECT_TRUE(form->IsSaved);
+
+    ASSERT_TRUE(form->UnloadForm());
+    form = NewForm();
+    form->Form_Load(QStringList{radio, song, station});
+    EXPECT_EQ(Paths(), (QStringList{radio, song, station}));
+}
+
 TEST_F(AddingFiles, AnAudioFileHandedOverIsAppendedAsOneEntry)
 {
     const QString song = MakeFile(QStringLiteral("Caf\u00e9 song.flac"));

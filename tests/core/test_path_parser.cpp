@@ -219,3 +219,44 @@ TEST(PathParserTest, CutsEveryCase)
     EXPECT_EQ(PathParts.File, QStringLiteral("Song.mp3"));
     EXPECT_EQ(PathParts.LastFolder, QStringLiteral("Music"));
 }
+
+// A stream is named by the File part of its URL, or by its host where the URL
+// has no path to cut one from. Other schemes are cut as any path is.
+TEST(PathParserTest, StreamsAreNamedByTheirPathOrElseTheirHost)
+{
+    struct NameCase
+    {
+        const char16_t *entry;
+        const char16_t *name;
+    };
+    const NameCase cases[] = {
+        {u"http://h:8000/radio.mp3", u"radio.mp3"},
+        {u"https://radio.example/live/stream.ogg?sid=1", u"stream.ogg?sid=1"},
+        {u"http://radio.example:8000/", u"radio.example"},
+        {u"http://radio.example:8000", u"radio.example"},
+        {u"http://radio.example/live/", u"radio.example"},
+        {u"http://radio.example?mount=a", u"radio.example"},
+        // Whoever it names, a URL's name never shows its password.
+        {u"HTTPS://listener:secret@Radio.Example:443", u"Radio.Example"},
+        {u"http://[::1]:8000", u"[::1]"},
+        // Quotes and blanks come off as they do from a path.
+        {u"  \"http://radio.example:8000\"  ", u"radio.example"},
+        // Only http and https are streams.
+        {u"ftp://radio.example:8000", u"radio.example:8000"},
+        {u"mms://radio.example", u"radio.example"},
+        {u"http:/radio.example", u"radio.example"},
+        {u"http://", u""},
+    };
+    for (const NameCase &c : cases) {
+        const QString entry = QString::fromUtf16(c.entry);
+        SCOPED_TRACE(entry.toStdString());
+        EXPECT_EQ(DisplayName(entry), QString::fromUtf16(c.name));
+        // A part of the entry's own characters: reading a list copies nothing.
+        const QStringView view = DisplayNameOf(entry);
+        EXPECT_EQ(view, QString::fromUtf16(c.name));
+        if (!view.isEmpty()) {
+            EXPECT_GE(view.data(), entry.constData());
+            EXPECT_LE(view.data() + view.size(), entry.constData() + entry.size());
+        }
+    }
+}

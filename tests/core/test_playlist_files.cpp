@@ -90,6 +90,36 @@ TEST_F(PlaylistFiles, SavingAsM3u8WritesM3uThatOpensToTheSameList)
     EXPECT_EQ(DisplayNames().at(2), QString::fromUtf8("\U0001F600.ogg"));
 }
 
+TEST_F(PlaylistFiles, StreamsAreSavedAsWrittenAndComeBackInEveryFormat)
+{
+    const QStringList entries{QStringLiteral("http://127.0.0.1:9/live/../radio.mp3?sid=1&x=%C3%A9"),
+                              QStringLiteral("/m/a.mp3"),
+                              QStringLiteral("HTTPS://listener@Radio.Example:8443"),
+                              QStringLiteral("http://[::1]:8000/#top")};
+    const QStringList names{QStringLiteral("radio.mp3?sid=1&x=%C3%A9"), QStringLiteral("a.mp3"),
+                            QStringLiteral("Radio.Example"), QStringLiteral("#top")};
+    for (const QString &name : {u"streams.ply"_s, u"streams.m3u8"_s, u"streams.m3u"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = dir.filePath(name);
+        Fill(entries);
+        dialogs.AnswerSave(target);
+        form->SaveMenu->Click();
+        ASSERT_EQ(settings.Get(kTitle, kLastList), target);
+
+        // Each URL is a line of its own, byte for byte.
+        const QList<QByteArray> lines = ReadAll(target).replace("\r\n", "\n").split('\n');
+        for (const QString &entry : entries)
+            EXPECT_TRUE(lines.contains(entry.toUtf8())) << entry.toStdString();
+
+        form->NewMenu->Click();
+        dialogs.AnswerOpen(QStringList{target});
+        form->LoadMenu->Click();
+        EXPECT_EQ(Paths(), entries);
+        EXPECT_EQ(DisplayNames(), names);
+        form->NewMenu->Click();
+    }
+}
+
 TEST_F(PlaylistFiles, AFailedOrCancelledSaveChangesNothing)
 {
     Fill({QStringLiteral("/m/a.mp3")});

@@ -108,6 +108,13 @@ const FileCase kFiles[] = {
      "File1=/m/a-again.mp3\n"sv,
      {u"/m/a.mp3"_s, u"/m/a-again.mp3"_s, u"/m/c.mp3"_s, u"/m/j.mp3"_s}},
     {"uri.pls", "[playlist]\nFile1=file:///m/a%20b.mp3\n"sv, {u"/m/a b.mp3"_s}},
+    // Values in quotes are taken without them; quotes inside a value stay.
+    {"quoted.pls",
+     "[playlist]\r\nFile1=\"file:///music/a.mp3\"\r\nFile2 = 'http://radio.example/live' \r\n"
+     "File3=\" /m/c d.mp3 \"\r\nFile4=\"\"\r\nFile5=/m/it's \"it\".mp3\r\n"
+     "File6='/m/x\"y.mp3'\r\nFile7=\"/m/mixed.mp3'\r\n"sv,
+     {u"/music/a.mp3"_s, u"http://radio.example/live"_s, u"/m/c d.mp3"_s, u"/m/it's \"it\".mp3"_s,
+      u"/m/x\"y.mp3"_s, u"/home/u/Lists/\"/m/mixed.mp3'"_s}},
 
     // XSPF: the first location of each track, namespace and titles around it.
     {"tracks.xspf",
@@ -197,6 +204,25 @@ const FileCase kFiles[] = {
     {"radio.wax",
      "<asx version=\"3.0\"><entry><ref href=\"mms://example.com/live\"/></entry></asx>"sv,
      {u"mms://example.com/live"_s}},
+    // The INI form radio stations serve: no markup at all.
+    {"station.asx",
+     "[Reference]\r\nRef1=http://195.245.168.21/antena3?MSWMExt=.asf\r\n"
+     "Ref2=http://195.245.168.21:80/antena3?MSWMExt=.asf\r\n"sv,
+     {u"http://195.245.168.21/antena3?MSWMExt=.asf"_s,
+      u"http://195.245.168.21:80/antena3?MSWMExt=.asf"_s}},
+    // The same as people write it: a byte-order mark, comments and blank
+    // lines first, names in any case, blanks and quotes around values, the
+    // numbers out of order; only the references count.
+    {"by-hand.ASX",
+     "\xEF\xBB\xBF; Radio\n# made by hand\n\n  [reference]  \nREF2 = 'http://b.example/live'\n"
+     "ref1=\"C:\\Radio\\a.asf\"\nRef10=rel/c.asf\nRef=no-number.asf\nTitle1=A\n"
+     "[Options]\nRef3=http://not-a-reference.example/\n"sv,
+     {u"C:\\Radio\\a.asf"_s, u"http://b.example/live"_s, u"/home/u/Lists/rel/c.asf"_s}},
+    {"options-only.wax", "[Options]\nRef1=http://not-a-reference.example/\n"sv, {}},
+    // Markup that only mentions a group is still markup.
+    {"mentions-a-group.asx",
+     "<asx><!--\n[Reference]\nRef1=/m/no.wma\n--><entry><ref href=\"/m/a.wma\"/></entry></asx>"sv,
+     {u"/m/a.wma"_s}},
 
     // The player's own files, and any other name, go through the line reader
     // alone: nothing is skipped, resolved or trimmed.

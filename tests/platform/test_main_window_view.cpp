@@ -12,15 +12,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -322,6 +327,43 @@ TEST_F(MainWindowViewTest, ARightClickKeepsTheSelectionForThePopUpMenu)
 
 // "Place Icon in Tray on Minimize": on, a minimise sends the window to the
 // tray and the icon brings it back as it was; off, it is a plain minimise.
+// A file manager drags local files, a browser http(s) links; both come in
+// the order given, and a drag of nothing else is refused.
+TEST_F(MainWindowViewTest, ADropTakesLocalFilesAndWebLinksInTheirOrder)
+{
+    const QString song = dir.filePath(QStringLiteral("song.mp3"));
+    QFile file(song);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const auto entered = [this](const QList<QUrl> &urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &enter);
+        return enter.isAccepted();
+    };
+    EXPECT_FALSE(entered({QUrl(QStringLiteral("ftp://radio.example/x.mp3")),
+                          QUrl(QStringLiteral("mailto:listener@radio.example"))}));
+    EXPECT_TRUE(entered({QUrl(QStringLiteral("https://radio.example:8443"))}));
+
+    QMimeData mime;
+    mime.setUrls({QUrl(QStringLiteral("http://127.0.0.1:9/live/a%20b.mp3")),
+                  QUrl(QStringLiteral("ftp://radio.example/x.mp3")), QUrl::fromLocalFile(song),
+                  QUrl(QStringLiteral("https://radio.example:8443"))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.get(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    // The entries come once the drag is over for the source.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(form->List2->Items(),
+              (QStringList{QStringLiteral("http://127.0.0.1:9/live/a%20b.mp3"), song,
+                           QStringLiteral("https://radio.example:8443")}));
+    EXPECT_EQ(form->List1->Items(),
+              (QStringList{QStringLiteral("a%20b.mp3"), QStringLiteral("song.mp3"),
+                           QStringLiteral("radio.example")}));
+}
+
 TEST_F(MainWindowViewTest, MinimiseGoesToTheTrayOnlyWithTheOption)
 {
     view->show();

@@ -370,7 +370,8 @@ TEST_F(Mpris, OpenUriRefusesWhatItCannotOpenWithAnErrorAndChangesNothing)
         uri(dir.filePath(QStringLiteral("missing.mp3"))),
         uri(WritePlaylist(QStringLiteral("mix.m3u"), "/music/other.mp3\n")),
         uri(MakeFile(QStringLiteral("notes.txt"))),
-        QStringLiteral("https://example.org/song.mp3"),
+        QStringLiteral("ftp://example.org/song.mp3"),
+        QStringLiteral("http://example.org/a song.mp3"),
         QStringLiteral("file:song.mp3"),
     };
     for (const QString &target : refused) {
@@ -384,6 +385,36 @@ TEST_F(Mpris, OpenUriRefusesWhatItCannotOpenWithAnErrorAndChangesNothing)
     EXPECT_EQ(Paths(), Songs(2));
     EXPECT_TRUE(player.Calls().isEmpty());
     EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+}
+
+TEST_F(Mpris, OpenUriTakesStreamUrlsAndRefusesHugeUrisInAFewWords)
+{
+    const Result schemes =
+        Client(QStringLiteral("gdbus"),
+               {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                kBusName, QStringLiteral("--object-path"), kPath, QStringLiteral("--method"),
+                QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("SupportedUriSchemes")});
+    EXPECT_EQ(schemes.Out, QStringLiteral("(<['file', 'http', 'https']>,)"));
+
+    // Appended as given; the list shows it by the name its path gives it.
+    Fill(Songs(2));
+    const QString stream = QStringLiteral("http://127.0.0.1:9/live/radio.mp3?sid=1");
+    const Result open = Playerctl({QStringLiteral("open"), stream});
+    EXPECT_EQ(open.ExitCode, 0) << open.Err.toStdString();
+    ASSERT_TRUE(Eventually([&] { return Paths().size() == 3; }));
+    EXPECT_EQ(Paths(), Songs(2) << stream);
+    EXPECT_EQ(DisplayNames().last(), QStringLiteral("radio.mp3?sid=1"));
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Last().Text.toStdString();
+
+    // The argument itself is not sent back.
+    const QString huge = QStringLiteral("http://radio.example/") + QString(100'000, u'a');
+    const Result refused = CallPlayer(QStringLiteral("OpenUri"), {huge});
+    EXPECT_NE(refused.ExitCode, 0);
+    EXPECT_TRUE(refused.Err.contains(QLatin1String("org.freedesktop.DBus.Error.InvalidArgs")))
+        << refused.Err.left(500).toStdString();
+    EXPECT_LT(refused.Err.size(), 500) << refused.Err.left(500).toStdString();
+    EXPECT_EQ(Paths(), Songs(2) << stream);
 }
 
 TEST_F(Mpris, ThePlayingFilesTagsLengthAndPositionReachTheDesktop)

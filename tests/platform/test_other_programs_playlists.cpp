@@ -245,4 +245,77 @@ TEST_F(OtherProgramsPlaylists, TheLibraryReadsWhatThePlayerSavesAsM3u)
     }
 }
 
+// Radio stations' playlists as other players' own tests keep them, byte for
+// byte, read under the names users give them (a station's INI-form ASX is
+// saved as .asx): every stream in order, a relative path found from the
+// playlist's folder.
+TEST(PeerPlaylists, RadioPlaylistsGiveTheirStreamsInOrder)
+{
+    const QDir peers(QStringLiteral(CANTORIX_PEER_PLAYLISTS));
+    if (QStringLiteral(CANTORIX_PEER_PLAYLISTS).isEmpty() || !peers.exists(u"README.md"_s))
+        GTEST_SKIP() << "no peers' playlists at '" CANTORIX_PEER_PLAYLISTS
+                        "' (CMake's CANTORIX_PEER_PLAYLISTS)";
+
+    const QString soma = u"http://streamer-%1-aa0%2.somafm.com:80/stream/%3"_s;
+    const QString hiof = u"http://media.hiof.no/streams/m3u/nrk-%1-172.ogg.m3u"_s;
+    struct PeerFile
+    {
+        const char *file;
+        const char *readAs; // the name it is read under; null: its own
+        QStringList entries;
+    };
+    const PeerFile files[] = {
+        {"clementine/test.asxini",
+         "test.asx",
+         {u"http://195.245.168.21/antena3?MSWMExt=.asf"_s,
+          u"http://195.245.168.21:80/antena3?MSWMExt=.asf"_s}},
+        {"clementine/secretagent.asx",
+         nullptr,
+         {soma.arg(u"ntc"_s).arg(3).arg(1021), soma.arg(u"ntc"_s).arg(4).arg(1021),
+          soma.arg(u"mtc"_s).arg(3).arg(1021), u"http://ice.somafm.com/secretagent"_s}},
+        {"totem-pl-parser/pukas.wax",
+         nullptr,
+         {u"mms://82.135.234.195/Pukas"_s, u"http://82.135.234.199/Pukas"_s}},
+        {"amarok/test2.asx",
+         nullptr,
+         {u"http://85.214.44.27:8000"_s, peers.filePath(u"audio/Pl\u00e4tz 10.mp3"_s)}},
+        {"totem-pl-parser/empty-asx.asx", nullptr, {}},
+        {"clementine/pls_somafm.pls",
+         nullptr,
+         {soma.arg(u"dtc"_s).arg(5).arg(1018), soma.arg(u"mtc"_s).arg(3).arg(1018),
+          soma.arg(u"ntc"_s).arg(4).arg(1018), u"http://ice.somafm.com/groovesalad"_s}},
+        // A MIME type line before "[playlist]".
+        {"amarok/test2.pls",
+         nullptr,
+         {u"http://85.214.44.27:8000"_s, u"http://217.20.121.40:8000"_s,
+          u"http://85.214.44.27:8100"_s, u"http://85.214.44.27:8200"_s,
+          peers.filePath(u"audio/Pl\u00e4tz\u0386\u03bd\u03c4\u899a 10.mp3"_s)}},
+        {"totem-pl-parser/emptyplaylist.pls", nullptr, {}},
+    };
+    for (const PeerFile &peer : files) {
+        const QString path = peers.filePath(QString::fromLatin1(peer.file));
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString readAs =
+            peer.readAs ? QFileInfo(path).dir().filePath(QString::fromLatin1(peer.readAs)) : path;
+        QStringList entries;
+        PlaylistFormats::Read(file, readAs,
+                              [&entries](QStringView entry) { entries << entry.toString(); });
+        EXPECT_EQ(Lines(entries), Lines(peer.entries));
+    }
+
+    // Lowercase keys, comments, and numbers with a gap (12 and 13 missing).
+    QStringList entries;
+    ASSERT_TRUE(
+        PlaylistFormats::Read(peers.filePath(u"totem-pl-parser/missing-items.pls"_s),
+                              [&entries](QStringView entry) { entries << entry.toString(); }));
+    ASSERT_EQ(entries.size(), 19);
+    EXPECT_EQ(entries.first(),
+              u"http://network.absoluteradio.co.uk/core/audio/ogg/live.pls?service=vr"_s);
+    EXPECT_EQ(entries.at(10), u"http://wknc.sma.ncsu.edu:8000/wknchq.ogg.m3u"_s);
+    EXPECT_EQ(entries.at(11), hiof.arg(u"p1"_s));
+    EXPECT_EQ(entries.last(), u"http://www.kwur.com/icecast/kwurogg.m3u"_s);
+}
+
 } // namespace

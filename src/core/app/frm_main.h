@@ -179,18 +179,24 @@ public:
     void SaveMenu_Click();
     void mnuFileMRU_Click(int Index);
     void AddMenu_Click();
-    // Adds the paths of DroppedFiles (Subclassbas2) to the playlist.
+    // Adds the paths and stream URLs of DroppedFiles (Subclassbas2) to the
+    // playlist, in the drop's order: a stream URL as one entry as written, an
+    // audio file as one entry, a playlist read by its reader, a folder's
+    // audio files in name order.
     void Process_DROPFILES();
     // A request handed over by a later start of the player.
     void LinkExecute(const QString &CmdStr);
-    // A file handed to the player (command line, later start): an audio file
-    // is appended as one entry, as if dropped; any other file is read as a
-    // playlist. A path that names no file does nothing.
+    // A file handed to the player (command line, later start, a remote): a
+    // stream URL (StreamUrl::IsStream) is appended as one entry as written,
+    // without the blanks around it; an audio file is appended as one entry,
+    // as if dropped; any other file is read as a playlist. A path that names
+    // no file does nothing.
     void OpenHandedFile(const QString &path);
-    // The files a command line names, absolute, in order: each argument
-    // (trimmed, without its quotes) that names an existing file. When no
-    // argument does but all of them joined by blanks do, that one path: a
-    // path with blanks typed without quotes.
+    // The files a command line names, in order: each argument (trimmed,
+    // without its quotes) that is a stream URL, as written, or that names an
+    // existing file, made absolute. When no argument does but all of them
+    // joined by blanks name a file, that one path: a path with blanks typed
+    // without quotes.
     static QStringList HandedFiles(const QStringList &arguments);
     CListBox &ListReader() { return *m_listBox; }
 

@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 #include "playback/audio_types.h"
 #include "playback/now_playing.h"
+#include "playback/stream_url.h"
 #include "playlist/path_parser.h"
 #include "playlist/playlist_formats.h"
 #include "services/media_player.h"
@@ -154,16 +155,27 @@ void MediaControls::Quit()
     m_form.ExitMenu->Click();
 }
 
-QString MediaControls::FileToOpen(const QString &uri, QString *reason)
+QString MediaControls::EntryToOpen(const QString &uri, QString *reason)
 {
     const auto refuse = [reason](const QString &why) {
         if (reason)
             *reason = why;
         return QString();
     };
+    // Before any parsing, and without quoting it back.
+    if (uri.size() > MaxUriLength)
+        return refuse(QStringLiteral("The URI is too long."));
     QUrl url(uri, QUrl::StrictMode);
+    if (StreamUrl::IsStream(uri)) {
+        if (!url.isValid())
+            return refuse(QStringLiteral("The URL is not valid: ") + uri);
+        if (url.host().isEmpty())
+            return refuse(QStringLiteral("The URL names no server: ") + uri);
+        return uri;
+    }
     if (!url.isValid() || url.scheme() != QLatin1String("file"))
-        return refuse(QStringLiteral("Only file:// URIs of local files can be opened."));
+        return refuse(QStringLiteral(
+            "Only file:// URIs of local files and http:// or https:// URLs can be opened."));
     if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
         return refuse(QStringLiteral("The file is not on this computer."));
     // QUrl would make a network path of a host, "localhost" included.
@@ -176,15 +188,24 @@ QString MediaControls::FileToOpen(const QString &uri, QString *reason)
     return path;
 }
 
-void MediaControls::OpenFile(const QString &path)
+void MediaControls::OpenEntry(const QString &entry)
 {
-    // Checked again: the file may have gone since the request was answered.
-    if (!QFileInfo(path).isFile() || !IsOpenableAudio(path))
+    // A file is checked again: it may have gone since the request was answered.
+    if (!StreamUrl::IsStream(entry) && (!QFileInfo(entry).isFile() || !IsOpenableAudio(entry)))
         return;
-    const int entry = m_form.List2->ListCount();
-    m_form.OpenHandedFile(path);
-    if (m_form.List2->ListCount() == entry + 1)
-        m_form.PlayEntryAlone(entry);
+    const int index = m_form.List2->ListCount();
+    m_form.OpenHandedFile(entry);
+    if (m_form.List2->ListCount() == index + 1)
+        m_form.PlayEntryAlone(index);
+}
+
+QString MediaControls::TrackUrlOf(const QString &entry)
+{
+    if (StreamUrl::IsStream(entry))
+        return entry.trimmed();
+    if (entry.startsWith(QLatin1Char('/')))
+        return QUrl::fromLocalFile(entry).toString(QUrl::FullyEncoded);
+    return QString();
 }
 
 qint64 MediaControls::Position() const
@@ -209,10 +230,7 @@ MediaSnapshot MediaControls::Snapshot() const
         s.Track.TrackId =
             QStringLiteral("/org/cantorix/Track/") + QString::number(m_form.QueueIndex);
         s.Track.Title = ParsePathParts_::DisplayName(path);
-        // A relative or Windows-style entry names no file a client could
-        // open; better no URL than a wrong one.
-        if (path.startsWith(QLatin1Char('/')))
-            s.Track.Url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+        s.Track.Url = TrackUrlOf(path);
         // Only once the item has started does the player hold its file.
         if (const MediaPlayer *player = m_form.Services().Player; player && m_form.IsPlaying) {
             const MediaTags tags = player->Tags();
@@ -288,7 +306,7 @@ QString MediaControls::DesktopEntry()
 
 QStringList MediaControls::SupportedUriSchemes()
 {
-    return {QStringLiteral("file")};
+    return {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")};
 }
 
 QStringList MediaControls::SupportedMimeTypes()

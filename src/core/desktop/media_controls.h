@@ -20,6 +20,8 @@
 //
 // Main thread only. The form is not owned and must outlive this object.
 
+#include "playlist/playlist_text.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -30,7 +32,7 @@ class frmMain;
 struct MediaTrack
 {
     QString TrackId; // a D-Bus object path; NoTrack() when no run is active
-    QString Url;     // file:// URL of the item; empty when idle or not an absolute path
+    QString Url;     // TrackUrlOf the item; empty when idle
     // The file's title tag while it plays (a station's now-playing title,
     // cut from its artist at " - "), else the item's file name as the list
     // shows it; empty when idle.
@@ -81,14 +83,24 @@ public:
     // The Exit command, with the questions closing the window asks.
     void Quit();
 
-    // The local path of a URI the player can open: a file:// URI of an
-    // existing audio file of a type the player plays. Otherwise empty, with
-    // the reason in *reason.
-    static QString FileToOpen(const QString &uri, QString *reason);
-    // Appends such a file as a file handed to the player is appended, and
-    // when no run is active starts one on that entry alone. A path that is
-    // not such a file changes nothing.
-    void OpenFile(const QString &path);
+    // The entry a URI the player can open makes: for a file:// URI of an
+    // existing audio file of a type the player plays, its local path; for an
+    // http:// or https:// URL that QUrl takes as valid and that names a
+    // server, the URL as given (a stream). Otherwise empty, with the reason in
+    // *reason: a short text, which quotes the URI only when it is no longer
+    // than MaxUriLength (a longer one is refused before anything else).
+    static QString EntryToOpen(const QString &uri, QString *reason);
+    // Appends such an entry as a file or stream handed to the player is
+    // appended, and when no run is active starts one on that entry alone.
+    // Anything else (a file that has gone meanwhile) changes nothing.
+    void OpenEntry(const QString &entry);
+    // The longest URI EntryToOpen considers: a playlist keeps no longer
+    // line, so a longer entry could not even be saved.
+    static constexpr qsizetype MaxUriLength = PlaylistText::MaxLineBytes;
+    // The URL a client is given for a playlist entry: a stream's own URL, the
+    // file:// URL of an absolute local path, and nothing for a relative or
+    // Windows-style entry (better no URL than a wrong one).
+    static QString TrackUrlOf(const QString &entry);
 
     MediaSnapshot Snapshot() const;
     // How far the current item has played, in microseconds; 0 when nothing
@@ -105,7 +117,8 @@ public:
     void SetLoopStatus(const QString &status);
     void SetShuffle(bool shuffle);
 
-    // Fixed facts about the player.
+    // Fixed facts about the player. The URI schemes are those OpenUri takes:
+    // "file", "http" and "https".
     static QString Identity();
     static QString DesktopEntry();
     static QStringList SupportedUriSchemes();

@@ -18,8 +18,8 @@ namespace Subclassbas2 {
 extern int MinWindowWidth;
 extern int MinWindowHeight;
 
-// The paths of the drop being handled, in the order the file manager gave
-// them; filled for one drop and emptied again.
+// The paths and stream URLs of the drop being handled, in the order the
+// file manager or browser gave them; filled for one drop and emptied again.
 extern QStringList DroppedFiles;
 
 // Installs the hook; true when it is in place.
@@ -37,7 +37,7 @@ struct WindowMessage
         SysCommand
     };
     Kind Message = SysCommand;
-    QStringList Files;     // DropFiles: local paths, in the drop's order
+    QStringList Files;     // DropFiles: local paths and http(s) URLs, in the drop's order
     int Command = 0;       // SysCommand: SC_MINIMIZE (0xF020) and the like
     int MinTrackWidth = 0; // GetMinMaxInfo: filled in
     int MinTrackHeight = 0;

@@ -1,5 +1,6 @@
-// Adding files: the Add dialog, files and folders dropped on the window, and
-// files handed over on the command line or by later starts of the player.
+// Adding files: the Add dialog, files, folders and links dropped on the
+// window, and files and stream URLs handed over on the command line or by
+// later starts of the player.
 
 #include "app/frm_main.h"
 
@@ -8,6 +9,7 @@
 #include "desktop/window_hook.h"
 #include "dialogs/common_dialog.h"
 #include "playback/audio_types.h"
+#include "playback/stream_url.h"
 #include "playlist/clistbox.h"
 #include "playlist/file_search.h"
 #include "playlist/path_parser.h"
@@ -72,10 +74,14 @@ void frmMain::AddMenu_Click()
 
 void frmMain::Process_DROPFILES()
 {
-    // Entries are appended in the order of the drop: the audio files gathered
-    // so far go in before a dropped playlist's entries.
+    // Entries are appended in the order of the drop: the audio files and
+    // links gathered so far go in before a dropped playlist's entries.
     QStringList paths;
     for (const QString &dropped : Subclassbas2::DroppedFiles) {
+        if (StreamUrl::IsStream(dropped)) {
+            paths << dropped.trimmed();
+            continue;
+        }
         if (FileExists(dropped)) {
             if (PlaylistFormats::IsPlaylistPath(dropped)) {
                 Append(*this, std::exchange(paths, {}));
@@ -113,6 +119,11 @@ void frmMain::LinkExecute(const QString &CmdStr)
 
 void frmMain::OpenHandedFile(const QString &path)
 {
+    // A stream is an entry as it is: nothing on this computer to look at.
+    if (StreamUrl::IsStream(path)) {
+        Append(*this, {path.trimmed()});
+        return;
+    }
     if (!FileExists(path))
         return;
     if (!PlaylistFormats::IsPlaylistPath(path) && AudioTypes::IsDropAccepted(path))
@@ -129,7 +140,9 @@ QStringList frmMain::HandedFiles(const QStringList &arguments)
     QStringList files;
     for (const QString &argument : arguments) {
         const QString path = unwrapped(argument);
-        if (!path.isEmpty() && FileSearch::FileExists(path))
+        if (StreamUrl::IsStream(path))
+            files << path.trimmed();
+        else if (!path.isEmpty() && FileSearch::FileExists(path))
             files << QFileInfo(path).absoluteFilePath();
     }
     if (files.isEmpty() && arguments.size() > 1) {

@@ -1,6 +1,7 @@
 #include "playlist/asx_playlist.h"
 
 #include "playlist/asx_scan.h"
+#include "playlist/ini_playlist.h"
 #include "playlist/xml_text_feed.h"
 
 #include <QStringList>
@@ -39,6 +40,12 @@ void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &E
             EachEntry(entry);
     };
 
+    // The INI form: "[Reference]", then Ref1=, Ref2= ...
+    if (IniPlaylist::BeginsWithGroup(Device)) {
+        IniPlaylist::Read(Device, Folder,
+                          {QLatin1StringView("Ref"), QLatin1StringView("Reference")}, EachEntry);
+        return;
+    }
     const qint64 start = Device.pos();
     QStringList hrefs;
     if (ReadWellFormed(Device, hrefs)) {

@@ -7,6 +7,11 @@
 // entry. Values resolve as paths or URIs (PlaylistEntry): ASX files name
 // Windows paths as often as URIs.
 //
+// Radio stations also serve a form that is no markup at all, an INI file:
+// "[Reference]", then Ref1=, Ref2= ... A file that begins with a group header
+// (IniPlaylist::BeginsWithGroup) is read so: the RefN values under
+// "[Reference]" in the order of N, as IniPlaylist reads numbered keys.
+//
 // These files are often not well-formed XML (unquoted attributes, unclosed
 // <ref> tags, tags closed in another case, a bare '&'). The file is first
 // read as XML with QXmlStreamReader (through XmlTextFeed); when that fails
@@ -24,7 +29,7 @@ namespace AsxPlaylist {
 // Reads Device (open) from where it stands; Folder is the playlist's own
 // folder. The entries are handed over once the file is read. A sequential
 // device that turns out not to hold well-formed XML gives nothing, since it
-// cannot be read a second time.
+// cannot be read a second time (nor looked at before, for the INI form).
 void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry);
 
 } // namespace AsxPlaylist

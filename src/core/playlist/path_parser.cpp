@@ -1,5 +1,7 @@
 #include "path_parser.h"
 
+#include "playback/stream_url.h"
+
 #include <QStringView>
 
 namespace ParsePathParts_ {
@@ -159,15 +161,26 @@ QStringView DisplayNameOf(QStringView FullPath)
     // CutPath's File part without building the others: a playlist's every
     // line goes through here when it is read.
     const QStringView text = peelSpacesAndQuotes(FullPath);
-    if (text.isEmpty() || text.back() == Colon) {
-        return {};
-    }
     qsizetype start = text.size();
-    while (start > 0 && !isSeparator(text[start - 1])) {
-        --start;
+    if (!text.isEmpty() && text.back() != Colon) {
+        while (start > 0 && !isSeparator(text[start - 1])) {
+            --start;
+        }
+        if (start == 0) {
+            start = text.indexOf(Colon) + 1;
+        }
     }
-    if (start == 0) {
-        start = text.indexOf(Colon) + 1;
+    // A URL whose File part is empty, or begins right after its "//"
+    // ("http://host:8000"), has no path to name it by: its host does. The
+    // cheap test goes first, since every line of a playlist comes here.
+    const bool noPath =
+        start == text.size() || (start >= 2 && text[start - 1] == Slash &&
+                                 text[start - 2] == Slash && text.indexOf(u"//") == start - 2);
+    if (noPath && StreamUrl::IsStream(text)) {
+        return StreamUrl::HostOf(text);
+    }
+    if (start == text.size()) {
+        return {};
     }
     return text.sliced(start);
 }

@@ -44,9 +44,14 @@ QString ParsePathParts(const QString &PathText, const QString &Selector = QStrin
                        bool WithSlash = false, bool WithDot = true, bool IsFolder = false);
 
 // The display name of a playlist entry: the File part with the default flags.
-// Pure like CutPath: PathParts is left as it was.
+// A stream (StreamUrl::IsStream) whose File part is empty, or would be its
+// host and port ("http://radio.example:8000", "http://radio.example/"), is
+// named by its host instead (StreamUrl::HostOf); any other stream keeps its
+// File part ("http://h:8000/radio.mp3" gives "radio.mp3"). Pure like
+// CutPath: PathParts is left as it was.
 QString DisplayName(const QString &FullPath);
-// The same as a part of FullPath's own characters.
+// The same as a part of FullPath's own characters: no allocation, for the
+// reading of whole playlists.
 QStringView DisplayNameOf(QStringView FullPath);
 
 } // namespace ParsePathParts_

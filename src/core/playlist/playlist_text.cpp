@@ -16,8 +16,6 @@ constexpr char LF = '\n';
 // many short lines never holds much more than the lines themselves.
 constexpr qint64 ChunkSize = qint64(64) * 1024;
 
-constexpr qsizetype MaxLineBytes = qsizetype(32) * 1024;
-
 // Windows-1252 differs from Latin-1 only in 0x80-0x9F. The five bytes that
 // Windows leaves undefined map to the C1 control of the same value, as
 // Windows itself does when it converts them.

@@ -21,6 +21,9 @@
 
 namespace PlaylistText {
 
+// The longest line read, in bytes: no path is that long.
+inline constexpr qsizetype MaxLineBytes = qsizetype(32) * 1024;
+
 // How a line's bytes become text: Auto is the rule above (UTF-8 when valid,
 // else Windows-1252); Utf8 always reads UTF-8, each invalid sequence made
 // U+FFFD (for formats that are UTF-8 by definition).

@@ -2,13 +2,11 @@
 // PlsPlaylist: the PLS playlists of internet radio and many players.
 //
 // An INI-like text: "[playlist]", then FileN=, TitleN=, LengthN= lines,
-// NumberOfEntries= and Version=. Only the FileN values count: they are the
-// entries, in the order of N (files written by hand or merged come with
-// their numbers out of order or with gaps), entries of the same N in file
-// order. Keys compare without case; N is decimal digits alone; blanks around
-// keys and values are trimmed. NumberOfEntries is not trusted: every FileN
-// present counts, whatever it says. Values resolve as paths or URIs
-// (PlaylistEntry); lines decode as every playlist line does.
+// NumberOfEntries= and Version=. Only the FileN values count, under any
+// group header or none, read as IniPlaylist reads numbered keys: in the
+// order of N, keys without case, values trimmed and taken out of their
+// quotes (File1="file:///music/a.mp3"). NumberOfEntries is not trusted:
+// every FileN present counts, whatever it says.
 
 #include "playlist/playlist_entry.h"
 

@@ -1,10 +1,13 @@
-// drag_source: drags files onto another program, as a file manager would.
+// drag_source: drags files onto another program, as a file manager would, or
+// links, as a browser would.
 //
-//     drag_source PATH...
+//     drag_source PATH_OR_LINK...
 //
 // Shows a small window titled "Drag Source" near the top left corner of the
 // screen. A press of the left mouse button in it starts a drag whose data is
-// the list of the paths as file URLs (text/uri-list), in the order given; the
+// the list of the paths as file URLs and of the links (arguments that begin
+// with a scheme and "://", such as http://...) as they are written
+// (text/uri-list), in the order given; the
 // drag follows the pointer until the button is released. The program then
 // prints how the drop ended ("drop: copy", "drop: move", "drop: link" or
 // "drop: ignored") and goes on running: on X11 the target fetches the data
@@ -80,12 +83,18 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: drag_source PATH...\n");
+        std::fprintf(stderr, "usage: drag_source PATH_OR_LINK...\n");
         return 2;
     }
     QList<QUrl> urls;
-    for (const QString &path : args)
-        urls.append(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    for (const QString &arg : args) {
+        const QUrl link(arg, QUrl::StrictMode);
+        if (arg.contains(QStringLiteral("://")) && link.isValid() && !link.scheme().isEmpty() &&
+            !link.isLocalFile())
+            urls.append(link);
+        else
+            urls.append(QUrl::fromLocalFile(QFileInfo(arg).absoluteFilePath()));
+    }
 
     DragSource window(urls);
     window.setGeometry(40, 40, 160, 100);

@@ -4,7 +4,8 @@ The source is our helper program drag_source (tests/e2e/drag_source), built
 with the tests into <build>/tests/e2e/drag_source/drag_source. It shows a
 small window; a press in it starts a drag of the files named on its command
 line, as a file manager's drag would (file URLs, text/uri-list, in the
-order given). The pointer is then moved over the target with pauses and
+order given), and of the links (http://...) among them, as a browser's
+would. The pointer is then moved over the target with pauses and
 released. On X11 the target fetches the dragged data from the source after
 the drop, so the source keeps running until it is stopped.
 """
