@@ -39,7 +39,7 @@ CANTORIX_BENCH_PACKAGES=(
   "${CANTORIX_RUN_PACKAGES[@]}"
   xvfb xauth openbox trayer xdotool x11-utils dbus dbus-x11 at-spi2-core python3 python3-pyatspi
   procps util-linux coreutils pulseaudio pulseaudio-utils gstreamer1.0-tools sox
-  libsox-fmt-mp3 lame stress-ng heaptrack
+  libsox-fmt-mp3 lame stress-ng heaptrack gstreamer1.0-plugins-base-apps
 )
 
 # Building the Debian package (scripts/package) and checking it: debhelper

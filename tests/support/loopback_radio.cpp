@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -124,6 +125,8 @@ void LoopbackRadio::SetTitle(const QString &title)
 
 void LoopbackRadio::acceptLoop(int listener)
 {
+    // Named, so a measure of the process can leave the station out.
+    pthread_setname_np(pthread_self(), "loopback-radio");
     while (m_running) {
         const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0)
@@ -140,6 +143,7 @@ void LoopbackRadio::acceptLoop(int listener)
 
 void LoopbackRadio::serve(int client)
 {
+    pthread_setname_np(pthread_self(), "loopback-radio");
     const QByteArray head = readHead(client);
     const qsizetype space = head.indexOf(' ');
     const QByteArray path = head.mid(space + 1, head.indexOf(' ', space + 1) - space - 1);

@@ -16,8 +16,8 @@
 // Stop() closes the listening socket and every connection (a station whose
 // server went away); Start() listens again on the same port.
 //
-// The server runs on a thread of its own; every public call is safe from
-// the test's thread. Nothing leaves the machine.
+// The server runs on threads of its own, named "loopback-radio"; every
+// public call is safe from the test's thread. Nothing leaves the machine.
 
 #include <QByteArray>
 #include <QString>

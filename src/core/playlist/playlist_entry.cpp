@@ -134,7 +134,8 @@ QStringView ResolveText(QStringView Text, const QString &PlaylistFolder, QString
                         Form TextForm)
 {
     const QStringView text = Text.trimmed();
-    if (text.isEmpty())
+    // A lone surrogate (a UTF-16 playlist with broken text) names no file.
+    if (text.isEmpty() || !text.isValidUtf16())
         return {};
     if (HasUriScheme(text)) {
         if (StartsWithFileScheme(text)) {

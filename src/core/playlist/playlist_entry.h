@@ -43,7 +43,9 @@ enum class Form
 //    and cleaned ("../Music/x.flac" and "..\Music\x.flac" from
 //    /home/u/Lists both give /home/u/Music/x.flac).
 //  - An entry that would hold a line break (from an escape such as %0A or
-//    &#10;) is left out: the empty text. No playlist can keep one.
+//    &#10;) is left out: the empty text. No playlist can keep one. So is
+//    a text that is not valid UTF-16 (a lone surrogate of a broken UTF-16
+//    playlist): it names no file.
 //
 // The result is a view: of Text itself when the entry is Text as written
 // (trimmed), otherwise of Storage, which then holds the new text. Reusing one
