@@ -79,9 +79,21 @@ void MprisPlayerAdaptor::Play()
     Later(m_controls, &MediaControls::Play);
 }
 
-void MprisPlayerAdaptor::Seek(qlonglong) {}
+void MprisPlayerAdaptor::Seek(qlonglong offset)
+{
+    MediaControls &controls = m_controls;
+    QMetaObject::invokeMethod(
+        &controls, [&controls, offset] { controls.Seek(offset); }, Qt::QueuedConnection);
+}
 
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &, qlonglong) {}
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath &trackId, qlonglong position)
+{
+    MediaControls &controls = m_controls;
+    QMetaObject::invokeMethod(
+        &controls,
+        [&controls, track = trackId.path(), position] { controls.SetPosition(track, position); },
+        Qt::QueuedConnection);
+}
 
 void MprisPlayerAdaptor::OpenUri(const QString &uri)
 {

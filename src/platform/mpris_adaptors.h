@@ -95,7 +95,7 @@ public:
     bool CanGoPrevious() const { return m_controls.Snapshot().CanGoPrevious; }
     bool CanPlay() const { return m_controls.Snapshot().CanPlay; }
     bool CanPause() const { return m_controls.Snapshot().CanPause; }
-    bool CanSeek() const { return false; }
+    bool CanSeek() const { return m_controls.Snapshot().CanSeek; }
     bool CanControl() const { return true; }
 
 public Q_SLOTS:
@@ -105,8 +105,7 @@ public Q_SLOTS:
     void PlayPause();
     void Stop();
     void Play();
-    // Present because the interface has them; they do nothing (CanSeek is
-    // false: there is no seeking within an item).
+    // Within the playing file (see MediaControls); nothing for a live stream.
     void Seek(qlonglong offset);
     void SetPosition(const QDBusObjectPath &trackId, qlonglong position);
     // A file:// URI of an audio file or an http(s) URL of a stream: appended
@@ -115,8 +114,8 @@ public Q_SLOTS:
     void OpenUri(const QString &uri);
 
 Q_SIGNALS:
-    // Declared for introspection; MprisService sends it when Seek Next or
-    // Seek Previous starts another item.
+    // Declared for introspection; MprisService sends it when the position
+    // jumps (MediaControls::seeked).
     void Seeked(qlonglong position);
 
 private:

@@ -110,6 +110,7 @@ void MprisService::PublishChanges()
     note("CanGoPrevious", now.CanGoPrevious != was.CanGoPrevious, now.CanGoPrevious);
     note("CanPlay", now.CanPlay != was.CanPlay, now.CanPlay);
     note("CanPause", now.CanPause != was.CanPause, now.CanPause);
+    note("CanSeek", now.CanSeek != was.CanSeek, now.CanSeek);
     m_published = now;
     if (changed.isEmpty())
         return;

@@ -17,8 +17,8 @@
 // started another item, Seeked(0) follows it.
 //
 // Position is read from the media player at each request (clients poll it).
-// There is no seeking within an item: CanSeek is false, and Seek and
-// SetPosition do nothing.
+// Seek and SetPosition move within the playing file (CanSeek), not within a
+// live stream.
 //
 // Main thread only. The controls are not owned and must outlive this object.
 

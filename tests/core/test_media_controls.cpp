@@ -324,6 +324,46 @@ TEST_F(Remote, AStationsTitleIsTheTracksTitleAndArtistAndEachChangeIsAnnounced)
     EXPECT_EQ(track.Artist, QString());
 }
 
+TEST_F(Remote, SeekingMovesWithinAFileButNotAStreamAndPastTheEndGoesToTheNextItem)
+{
+    Fill({QStringLiteral("/music/song1.mp3"), QStringLiteral("http://radio.example/live"),
+          QStringLiteral("/music/song3.mp3")});
+    player.Describe(QStringLiteral("/music/song1.mp3"), 10'000'000, {});
+    QSignalSpy seeked(controls.get(), &MediaControls::seeked);
+    EXPECT_FALSE(controls->Snapshot().CanSeek) << "nothing plays";
+    controls->Seek(1'000'000);
+    EXPECT_TRUE(seeked.isEmpty());
+
+    form->PlayMenu->Click();
+    ASSERT_TRUE(controls->Snapshot().CanSeek);
+    player.SetPosition(2'000'000);
+    controls->Seek(3'000'000);
+    EXPECT_EQ(controls->Position(), 5'000'000);
+    controls->Seek(-9'000'000);
+    EXPECT_EQ(controls->Position(), 0) << "not before the start";
+    const QString track = controls->Snapshot().Track.TrackId;
+    controls->SetPosition(track, 7'500'000);
+    EXPECT_EQ(controls->Position(), 7'500'000);
+    // Another track's id, a position outside the item: nothing moves.
+    controls->SetPosition(QStringLiteral("/org/cantorix/Track/2"), 1'000'000);
+    controls->SetPosition(track, 10'000'001);
+    controls->SetPosition(track, -1);
+    EXPECT_EQ(controls->Position(), 7'500'000);
+    ASSERT_EQ(seeked.size(), 3);
+    EXPECT_EQ(seeked.at(0).at(0).toLongLong(), 5'000'000);
+    EXPECT_EQ(seeked.at(1).at(0).toLongLong(), 0);
+    EXPECT_EQ(seeked.at(2).at(0).toLongLong(), 7'500'000);
+
+    // Past the end is the next item: a live stream, which cannot seek.
+    controls->Seek(5'000'000);
+    EXPECT_EQ(form->Label2->Caption(), QStringLiteral("Playing File: live (2 of 3)"));
+    EXPECT_FALSE(controls->Snapshot().CanSeek);
+    const QStringList callsBefore = player.Calls();
+    controls->Seek(1'000'000);
+    controls->SetPosition(controls->Snapshot().Track.TrackId, 0);
+    EXPECT_EQ(player.Calls(), callsBefore);
+}
+
 TEST_F(Remote, ABurstOfChangesGivesOneNoticeOnceTheLoopRuns)
 {
     QSignalSpy spy(controls.get(), &MediaControls::changed);

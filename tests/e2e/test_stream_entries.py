@@ -50,6 +50,14 @@ class StreamEntryTests(E2ETestCase):
                                       "stream.ogg?sid=2"], after="a later start with a URL")
         self.expect_saved(program, "started", [radio, song, station, later])
 
+    def expect_refused_play(self, program):
+        """An opened URL plays alone when nothing plays; nothing answers at
+        its port, so the run ends with the reason."""
+        box = program.wait_message_box(timeout=30)
+        self.assertTrue(box.text.startswith("Could not play file: "), box.text)
+        box.click("OK")
+        box.wait_closed()
+
     def test_a_stream_url_opened_over_the_session_bus_becomes_an_entry(self):
         song, = make_files(self.tmp / "My Music", "Song.mp3")
         program = self.start_program(song)
@@ -59,14 +67,16 @@ class StreamEntryTests(E2ETestCase):
         opened = run("playerctl", "-p", "cantorix", "open", radio)
         self.assertEqual(opened.returncode, 0, f"playerctl open: {opened.stderr}")
         self.expect_entries(program, ["Song.mp3", "radio.mp3"], after="playerctl open")
+        self.expect_refused_play(program)
 
-        station = "https://radio.example:8443/"
+        station = "https://127.0.0.1:9/"
         called = run("gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.cantorix",
                      "--object-path", "/org/mpris/MediaPlayer2", "--method",
                      "org.mpris.MediaPlayer2.Player.OpenUri", station)
         self.assertEqual(called.returncode, 0, f"gdbus OpenUri: {called.stderr}")
-        self.expect_entries(program, ["Song.mp3", "radio.mp3", "radio.example"],
+        self.expect_entries(program, ["Song.mp3", "radio.mp3", "127.0.0.1"],
                             after="OpenUri through gdbus")
+        self.expect_refused_play(program)
 
         refused = run("gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.cantorix",
                       "--object-path", "/org/mpris/MediaPlayer2", "--method",

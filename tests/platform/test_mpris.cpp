@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -473,6 +474,44 @@ TEST_F(Mpris, SeekNextAnnouncesTheNewItemAndThenSeeked)
         qdbus_cast<QVariantMap>(log.Entries[item].Changed.value(QStringLiteral("Metadata")));
     EXPECT_EQ(metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path(),
               QStringLiteral("/org/cantorix/Track/1"));
+}
+
+TEST_F(Mpris, AFileSeeksAndAnnouncesItAndAStreamCannot)
+{
+    QDBusConnection client = Connect(QStringLiteral("mpris-test-client"));
+    PropertiesLog log;
+    ASSERT_TRUE(log.Listen(client, service->ServiceName()));
+    Fill({QStringLiteral("/music/song1.mp3"), QStringLiteral("http://radio.example/live")});
+    player.Describe(QStringLiteral("/music/song1.mp3"), 60'000'000, {});
+    Playerctl({QStringLiteral("play")});
+    ASSERT_TRUE(Eventually([&] { return log.Find(QStringLiteral("CanSeek")) >= 0; }));
+    EXPECT_TRUE(log.Entries[log.Find(QStringLiteral("CanSeek"))]
+                    .Changed.value(QStringLiteral("CanSeek"))
+                    .toBool());
+    log.Entries.clear();
+
+    // playerctl's "position N" is SetPosition, "N+" is Seek.
+    Playerctl({QStringLiteral("position"), QStringLiteral("20")});
+    ASSERT_TRUE(Eventually([&] { return log.Find(QStringLiteral("Seeked")) >= 0; }));
+    EXPECT_EQ(log.Entries[log.Find(QStringLiteral("Seeked"))].Position, 20'000'000);
+    log.Entries.clear();
+    Playerctl({QStringLiteral("position"), QStringLiteral("5+")});
+    ASSERT_TRUE(Eventually([&] { return log.Find(QStringLiteral("Seeked")) >= 0; }));
+    EXPECT_EQ(log.Entries[log.Find(QStringLiteral("Seeked"))].Position, 25'000'000);
+    EXPECT_EQ(player.Position(), 25'000'000);
+
+    // The stream: no seeking, and a Seek changes nothing.
+    Playerctl({QStringLiteral("next")});
+    ASSERT_TRUE(
+        Eventually([&] { return player.CurrentFile().startsWith(QStringLiteral("http")); }));
+    ASSERT_TRUE(Eventually([&] {
+        const int at = log.Find(QStringLiteral("CanSeek"));
+        return at >= 0 && !log.Entries[at].Changed.value(QStringLiteral("CanSeek")).toBool();
+    }));
+    const QStringList calls = player.Calls();
+    Playerctl({QStringLiteral("position"), QStringLiteral("5+")});
+    QTest::qWait(300);
+    EXPECT_EQ(player.Calls(), calls);
 }
 
 TEST_F(Mpris, MutingSendsVolumeZeroAndUnmutingTheSlidersValue)

@@ -1,5 +1,7 @@
 #include "fake_playback.h"
 
+#include "playback/stream_url.h"
+
 bool FakeMediaPlayer::SetFileName(const QString &path, QString *error)
 {
     m_calls << QStringLiteral("open ") + path;
@@ -144,4 +146,18 @@ void FakeMediaPlayer::Retitle(const QString &nowPlaying)
         m_described[m_file].first = -1;
     if (m_listener)
         m_listener->TagsChanged();
+}
+
+bool FakeMediaPlayer::CanSeek() const
+{
+    return m_open && !StreamUrl::IsStream(m_file);
+}
+
+bool FakeMediaPlayer::SeekTo(qint64 position)
+{
+    if (!CanSeek())
+        return false;
+    m_calls << QStringLiteral("seek ") + QString::number(position);
+    m_position = position;
+    return true;
 }

@@ -29,6 +29,10 @@ public:
     qint64 Position() const override;
     qint64 Duration() const override;
     MediaTags Tags() const override;
+    // An open file can seek; a stream (http:// or https://) cannot.
+    bool CanSeek() const override;
+    // Moves the open file's position, noting "seek <position>".
+    bool SeekTo(qint64 position) override;
 
     // The length (microseconds) and tags a file reports once opened.
     void Describe(const QString &path, qint64 duration, const MediaTags &tags);

@@ -145,6 +145,39 @@ void MediaControls::Previous()
     m_form.PrevMenu->Click();
 }
 
+bool MediaControls::CanSeekNow() const
+{
+    const MediaPlayer *player = m_form.Services().Player;
+    return RunActive() && m_form.IsPlaying && player && player->CanSeek();
+}
+
+void MediaControls::Seek(qint64 offset)
+{
+    if (!CanSeekNow())
+        return;
+    MediaPlayer *player = m_form.Services().Player;
+    const qint64 length = player->Duration();
+    const qint64 position = std::max<qint64>(Position() + offset, 0);
+    if (length > 0 && position > length) {
+        Next();
+        return;
+    }
+    if (player->SeekTo(position))
+        Q_EMIT seeked(position);
+}
+
+void MediaControls::SetPosition(const QString &trackId, qint64 position)
+{
+    if (!CanSeekNow() || trackId != Snapshot().Track.TrackId || position < 0)
+        return;
+    MediaPlayer *player = m_form.Services().Player;
+    const qint64 length = player->Duration();
+    if (length > 0 && position > length)
+        return;
+    if (player->SeekTo(position))
+        Q_EMIT seeked(position);
+}
+
 void MediaControls::Raise()
 {
     m_form.RestoreTray->Click();
@@ -259,6 +292,7 @@ MediaSnapshot MediaControls::Snapshot() const
     s.CanGoPrevious = active;
     s.CanPlay = active || m_form.List2->ListCount() > 0;
     s.CanPause = active;
+    s.CanSeek = CanSeekNow();
     return s;
 }
 

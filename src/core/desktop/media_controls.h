@@ -56,6 +56,9 @@ struct MediaSnapshot
     bool CanGoPrevious = false;
     bool CanPlay = false; // Play would start or resume something
     bool CanPause = false;
+    // The playing item can move to another position (a file; not a live
+    // stream, nor while the item is being changed).
+    bool CanSeek = false;
 
     bool operator==(const MediaSnapshot &) const = default;
 };
@@ -78,6 +81,12 @@ public:
     // Seek Next and Seek Previous; their handlers ignore them without a run.
     void Next();
     void Previous();
+    // Moves the playing item by offset microseconds (back when negative,
+    // to its start at most); past its end, as Next. Nothing unless CanSeek.
+    void Seek(qint64 offset);
+    // Moves the playing item to position, when trackId names it and the
+    // position lies within it; otherwise nothing.
+    void SetPosition(const QString &trackId, qint64 position);
     // Brings the window back from the tray.
     void Raise();
     // The Exit command, with the questions closing the window asks.
@@ -128,13 +137,14 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A Seek Next or Seek Previous has started another item: the position
-    // jumped to position (microseconds). Follows the changed() that carries
-    // the new item.
+    // The position jumped to position (microseconds): a Seek Next or Seek
+    // Previous started another item (following the changed() that carries
+    // it), or Seek or SetPosition moved within the item.
     void seeked(qint64 position);
 
 private:
     bool RunActive() const;
+    bool CanSeekNow() const;
     bool Paused() const;
     bool Muted() const;
     void ScheduleChanged();
