@@ -20,6 +20,7 @@
 #include "menu_binder.h"
 #include "message_boxes_qt.h"
 #include "mixer_pulse.h"
+#include "mixer_thread.h"
 #include "mpris_service.h"
 #include "pictures_qt.h"
 #include "session_end_watch.h"
@@ -167,7 +168,9 @@ int Main(int argc, char **argv)
     // CANTORIX_CD_DEVICE names a drive or a disc image; unset or empty:
     // libcdio's default drive.
     CdDriveOnDemand cdDrive(qEnvironmentVariable("CANTORIX_CD_DEVICE"));
-    MixerPulse mixer;
+    // The master volume on a thread of its own: the slider and Mute never
+    // wait on the sound server.
+    MixerThread mixer([] { return std::make_unique<MixerPulse>(); });
     // The sound engine runs on a thread of its own: no wait of it holds up
     // the window.
     MediaPlayerThread player([] { return std::make_unique<MediaPlayerOnDemand>(); });
