@@ -139,6 +139,9 @@ private:
     void streamBroke(const QString &reason);
     void reconnect();
     void reconnectGaveUp();
+    // The end of a wait for the output or the stream: the item is released
+    // and fails with failure; standard error tells what did not come back.
+    void giveUp(const char *what, int seconds, const QString &lastReason, const QString &failure);
     // *firstFromSink: whether the first error came from the audio sink.
     void takeQueuedMessages(bool forwardThem, QString *firstError, bool *firstFromSink);
     void deliver(quint64 serial, bool ended, const QString &reason, bool fromSink);

@@ -56,16 +56,22 @@ void MediaPlayerGst::outputBack()
         m_listener->PlaybackFailed(reason);
 }
 
-void MediaPlayerGst::outputGaveUp()
+void MediaPlayerGst::giveUp(const char *what, int seconds, const QString &lastReason,
+                            const QString &failure)
 {
     release();
     m_playWanted = false;
-    const int seconds = int(m_outputWatch.Limit().count() / 1000);
-    std::fprintf(stderr, "cantorix: the sound output did not come back within %d s (%s)\n", seconds,
-                 qPrintable(m_outputWatch.LastReason()));
+    std::fprintf(stderr, "cantorix: %s did not come back within %d s (%s)\n", what, seconds,
+                 qPrintable(lastReason));
     if (m_listener)
-        m_listener->PlaybackFailed(
-            QStringLiteral("No sound output has been available for %1 seconds.").arg(seconds));
+        m_listener->PlaybackFailed(failure);
+}
+
+void MediaPlayerGst::outputGaveUp()
+{
+    const int seconds = int(m_outputWatch.Limit().count() / 1000);
+    giveUp("the sound output", seconds, m_outputWatch.LastReason(),
+           QStringLiteral("No sound output has been available for %1 seconds.").arg(seconds));
 }
 
 void MediaPlayerGst::streamBroke(const QString &reason)
@@ -101,14 +107,9 @@ void MediaPlayerGst::reconnect()
 
 void MediaPlayerGst::reconnectGaveUp()
 {
-    release();
-    m_playWanted = false;
     const int seconds = int(m_reconnect.Limit().count() / 1000);
-    std::fprintf(stderr, "cantorix: the stream did not come back within %d s (%s)\n", seconds,
-                 qPrintable(m_reconnect.LastReason()));
-    if (m_listener)
-        m_listener->PlaybackFailed(
-            QStringLiteral("The stream broke off and did not come back within %1 seconds: %2")
-                .arg(seconds)
-                .arg(m_reconnect.LastReason()));
+    giveUp("the stream", seconds, m_reconnect.LastReason(),
+           QStringLiteral("The stream broke off and did not come back within %1 seconds: %2")
+               .arg(seconds)
+               .arg(m_reconnect.LastReason()));
 }
