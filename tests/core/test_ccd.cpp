@@ -8,7 +8,10 @@
 #include "simulated_cd_drive.h"
 
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -334,6 +337,215 @@ TEST_F(CdFixture, ATimerTickWhileTheBoxIsOpenShowsNoSecondBox)
     cd->Track();
     EXPECT_EQ(nestedTrack, 0);
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(CdFixture, SecondsIntoTrackAndSeekInTrackMoveWithinTheTrack)
+{
+    PlayTrack(2);
+    drive.Advance(Seconds(1, 5));
+    EXPECT_EQ(cd->SecondsIntoTrack(2), 65);
+    EXPECT_EQ(cd->SecondsIntoTrack(3), -1);
+
+    // While playing, the disc plays on from the new place.
+    cd->SeekInTrack(2, 150);
+    EXPECT_EQ(drive.PositionTmsf(), Tmsf(2, 2, 30));
+    EXPECT_TRUE(drive.IsPlaying());
+    // Paused, it only moves; Play goes on from there.
+    cd->Pause();
+    cd->SeekInTrack(2, 10);
+    EXPECT_FALSE(drive.IsPlaying());
+    EXPECT_EQ(cd->SecondsIntoTrack(2), 10);
+    cd->Play();
+    EXPECT_TRUE(drive.IsPlaying());
+    EXPECT_EQ(cd->SecondsIntoTrack(2), 10);
+
+    // A place off the disc moves nowhere and shows no box.
+    cd->SeekInTrack(2, 60 * 300);
+    cd->SeekInTrack(2, -1);
+    EXPECT_EQ(cd->SecondsIntoTrack(2), 10);
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
+// What a routine called from inside a command's wait does: the device on
+// its own thread waits with the event loop running, so a timer tick or a
+// user's command may call in. The drive must see the same commands as if
+// every call had come after the routine under way, in the order made.
+enum class Call
+{
+    OpenCD,
+    CloseCD,
+    Play,
+    Pause,
+    StopCD,
+    Eject,
+    SetTrack,
+    SeekInTrack,
+    Track,
+    SecondsIntoTrack
+};
+
+struct Step
+{
+    Call call = Call::Play;
+    int track = 1;
+    int seconds = 0;
+};
+
+struct Outer
+{
+    Step step;
+    // Made from inside the wait of the routine's n-th command.
+    int during = 0;
+    std::vector<Step> nested;
+};
+
+bool IsRead(Call call)
+{
+    return call == Call::Track || call == Call::SecondsIntoTrack;
+}
+
+// Runs step; the value a read answered, else 0.
+int Make(CCD &cd, const Step &step)
+{
+    switch (step.call) {
+    case Call::OpenCD:
+        cd.OpenCD();
+        break;
+    case Call::CloseCD:
+        cd.CloseCD();
+        break;
+    case Call::Play:
+        cd.Play();
+        break;
+    case Call::Pause:
+        cd.Pause();
+        break;
+    case Call::StopCD:
+        cd.StopCD();
+        break;
+    case Call::Eject:
+        cd.Eject();
+        break;
+    case Call::SetTrack:
+        cd.SetTrack(int16_t(step.track));
+        break;
+    case Call::SeekInTrack:
+        cd.SeekInTrack(step.track, step.seconds);
+        break;
+    case Call::Track:
+        return cd.Track();
+    case Call::SecondsIntoTrack:
+        return cd.SecondsIntoTrack(step.track);
+    }
+    return 0;
+}
+
+// A drive whose commands wait with the event loop running: the hook runs
+// inside the wait.
+class WaitingDrive : public MciDevice
+{
+public:
+    explicit WaitingDrive(SimulatedCdDrive &drive) : m_drive(drive) {}
+    std::function<void()> during;
+
+    uint32_t SendCommand(uint32_t deviceId, uint32_t command, uint32_t flags,
+                         MciParams &params) override
+    {
+        if (during)
+            std::exchange(during, nullptr)();
+        return m_drive.SendCommand(deviceId, command, flags, params);
+    }
+    QString ErrorText(uint32_t error) const override { return m_drive.ErrorText(error); }
+
+private:
+    SimulatedCdDrive &m_drive;
+};
+
+QStringList Trace(const SimulatedCdDrive &drive, const FakeMessageBoxes &boxes)
+{
+    QStringList trace;
+    for (const auto &sent : drive.Sent())
+        trace << u"%1 %2 %3 from %4 to %5 item %6/%7 -> %8"_s.arg(sent.Command)
+                     .arg(sent.Flags)
+                     .arg(sent.DeviceId)
+                     .arg(sent.Params.From)
+                     .arg(sent.Params.To)
+                     .arg(sent.Params.Item)
+                     .arg(sent.Params.Track)
+                     .arg(sent.Result);
+    for (const MessageBoxRequest &box : boxes.Shown())
+        trace << box.Caption + u": "_s + box.Text;
+    return trace;
+}
+
+rc::Gen<Step> AnyStep()
+{
+    return rc::gen::build<Step>(
+        rc::gen::set(&Step::call,
+                     rc::gen::element(Call::OpenCD, Call::CloseCD, Call::Play, Call::Pause,
+                                      Call::StopCD, Call::Eject, Call::SetTrack, Call::SeekInTrack,
+                                      Call::Track, Call::SecondsIntoTrack)),
+        rc::gen::set(&Step::track, rc::gen::inRange(0, 14)),
+        rc::gen::set(&Step::seconds, rc::gen::inRange(-1, 400)));
+}
+
+RC_GTEST_PROP(CdReentrance, CallsMadeDuringAWaitRunAfterTheRoutineInTheirOrder, ())
+{
+    const auto script = *rc::gen::container<std::vector<Outer>>(rc::gen::build<Outer>(
+        rc::gen::set(&Outer::step, AnyStep()), rc::gen::set(&Outer::during, rc::gen::inRange(0, 4)),
+        rc::gen::set(&Outer::nested, rc::gen::container<std::vector<Step>>(AnyStep()))));
+
+    // Made re-entrantly.
+    SimulatedCdDrive drive(TwelveTracks());
+    WaitingDrive waiting(drive);
+    FakeMessageBoxes boxes;
+    // Which nested steps did get their chance, per outer step.
+    std::vector<bool> injected(script.size(), false);
+    {
+        CCD cd(waiting, boxes);
+        for (size_t i = 0; i < script.size(); ++i) {
+            const Outer &outer = script[i];
+            int commands = 0;
+            std::function<void()> countDown;
+            countDown = [&] {
+                if (commands++ < outer.during) {
+                    waiting.during = countDown;
+                    return;
+                }
+                injected[i] = true;
+                for (const Step &step : outer.nested) {
+                    const int answer = Make(cd, step);
+                    // No fresh position inside a wait.
+                    if (step.call == Call::Track)
+                        RC_ASSERT(answer == 0);
+                    if (step.call == Call::SecondsIntoTrack)
+                        RC_ASSERT(answer == -1);
+                }
+            };
+            waiting.during = countDown;
+            Make(cd, outer.step);
+            waiting.during = nullptr;
+            drive.Advance(700);
+        }
+    }
+
+    // The same calls, each made after the one before had returned.
+    SimulatedCdDrive serialDrive(TwelveTracks());
+    FakeMessageBoxes serialBoxes;
+    {
+        CCD cd(serialDrive, serialBoxes);
+        for (size_t i = 0; i < script.size(); ++i) {
+            Make(cd, script[i].step);
+            if (injected[i]) {
+                for (const Step &step : script[i].nested) {
+                    if (!IsRead(step.call))
+                        Make(cd, step);
+                }
+            }
+            serialDrive.Advance(700);
+        }
+    }
+    RC_ASSERT(Trace(drive, boxes) == Trace(serialDrive, serialBoxes));
 }
 
 } // namespace

@@ -72,7 +72,7 @@ struct Step
     Ev ev = Ev::ItemEnds;
     std::vector<Ev> duringPause;    // run inside the next pause before an item
     std::vector<Ev> duringQuestion; // run inside the next box
-    std::vector<Ev> duringOpen;     // run while the next item opens
+    std::vector<Ev> duringOpen;     // run while the next item (or CD command) waits
     bool openFailsLate = false;     // that open then fails
 };
 
@@ -370,6 +370,8 @@ RC_GTEST_FIXTURE_PROP(RunOrders, EveryOrderOfEventsLeavesOneConsistentStory, ())
             pump.Inject([this, &step] { RunNested(step.duringPause); });
         if (!step.duringQuestion.empty())
             boxes.WhileShowing([this, &step] { RunNested(step.duringQuestion); });
+        if (!step.duringOpen.empty())
+            drive.WhileWaiting([this, &step] { RunNested(step.duringOpen); });
         if (!step.duringOpen.empty() || step.openFailsLate)
             player.WhileOpening([this, &step] { RunNested(step.duringOpen); },
                                 step.openFailsLate ? u"Could not connect: Connection refused"_s
@@ -380,6 +382,7 @@ RC_GTEST_FIXTURE_PROP(RunOrders, EveryOrderOfEventsLeavesOneConsistentStory, ())
         pump.ProcessPending();
         boxes.WhileShowing(nullptr);
         player.WhileOpening(nullptr);
+        drive.WhileWaiting(nullptr);
 
         RC_ASSERT(Violation == std::string());
         const QString halted = u"Playlist Halted."_s;

@@ -1,6 +1,7 @@
 #include "simulated_cd_drive.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,9 @@ std::vector<uint32_t> SimulatedCdDrive::SentCommands() const
 uint32_t SimulatedCdDrive::SendCommand(uint32_t deviceId, uint32_t command, uint32_t flags,
                                        MciParams &params)
 {
+    // The wait of a device on another thread, with the event loop running.
+    if (m_whileWaiting)
+        std::exchange(m_whileWaiting, nullptr)();
     m_sent.push_back({deviceId, command, flags, params, 0});
     const auto failing = m_failing.find(command);
     const uint32_t result = failing != m_failing.end() && failing->second != 0

@@ -27,6 +27,7 @@
 #include "services/mci_device.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -59,6 +60,13 @@ public:
     void RemoveDrive() { m_hasDrive = false; }
     // Every later `command` fails with `error` (0 lets it work again).
     void FailCommand(uint32_t command, uint32_t error) { m_failing[command] = error; }
+
+    // Runs whileWaiting once, inside the next command before it takes
+    // effect, as the event loop runs while a device on another thread works.
+    void WhileWaiting(std::function<void()> whileWaiting)
+    {
+        m_whileWaiting = std::move(whileWaiting);
+    }
 
     // Moves the test clock; a playing disc moves with it, and stops at the
     // end of its play range.
@@ -108,4 +116,5 @@ private:
     uint32_t m_nextId = 1;
     std::map<uint32_t, uint32_t> m_failing;
     std::vector<SentCommand> m_sent;
+    std::function<void()> m_whileWaiting;
 };

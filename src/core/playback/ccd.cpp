@@ -62,6 +62,33 @@ void CCD::ResetErrorReports()
     m_reported.clear();
 }
 
+void CCD::Run(std::function<void()> routine)
+{
+    if (m_depth > 0) {
+        m_queued.push_back(std::move(routine));
+        return;
+    }
+    Enter();
+    routine();
+    Leave();
+}
+
+void CCD::Leave()
+{
+    if (m_depth > 1) {
+        --m_depth;
+        return;
+    }
+    // Still marked under way while the queue drains: a routine called from
+    // inside a queued one's wait joins the end of the queue.
+    while (!m_queued.empty()) {
+        const std::function<void()> next = std::move(m_queued.front());
+        m_queued.pop_front();
+        next();
+    }
+    m_depth = 0;
+}
+
 uint32_t CCD::SelectTmsf(uint32_t flags)
 {
     MciParams params = TimeFormatTmsf();
@@ -70,17 +97,19 @@ uint32_t CCD::SelectTmsf(uint32_t flags)
 
 void CCD::OpenCD()
 {
-    const QString routine = QStringLiteral("OpenCD");
-    if (OpenParms.DeviceId != 0)
-        CloseCD();
-    OpenParms.DeviceType = QStringLiteral("cdaudio");
-    if (Failed(m_mci.SendCommand(0, Mci::OPEN, Mci::OPEN_TYPE | Mci::OPEN_SHAREABLE | Mci::WAIT,
-                                 OpenParms),
-               routine))
-        return;
-    if (Failed(SelectTmsf(Mci::SET_TIME_FORMAT | Mci::WAIT), routine))
-        return;
-    EnumTracks();
+    Run([this] {
+        const QString routine = QStringLiteral("OpenCD");
+        if (OpenParms.DeviceId != 0)
+            DoCloseCD();
+        OpenParms.DeviceType = QStringLiteral("cdaudio");
+        if (Failed(m_mci.SendCommand(0, Mci::OPEN, Mci::OPEN_TYPE | Mci::OPEN_SHAREABLE | Mci::WAIT,
+                                     OpenParms),
+                   routine))
+            return;
+        if (Failed(SelectTmsf(Mci::SET_TIME_FORMAT | Mci::WAIT), routine))
+            return;
+        EnumTracks();
+    });
 }
 
 void CCD::EnumTracks()
@@ -108,9 +137,14 @@ void CCD::EnumTracks()
 
 void CCD::CloseCD()
 {
+    Run([this] { DoCloseCD(); });
+}
+
+void CCD::DoCloseCD()
+{
     if (OpenParms.DeviceId == 0)
         return;
-    StopCD();
+    DoStopCD();
     MciParams close;
     m_mci.SendCommand(OpenParms.DeviceId, Mci::CLOSE, Mci::WAIT, close);
     OpenParms.DeviceId = 0;
@@ -118,22 +152,31 @@ void CCD::CloseCD()
 
 void CCD::Play()
 {
-    MciParams play;
-    play.Callback = 0;
-    if (Failed(m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::NOTIFY, play),
-               QStringLiteral("Play")))
-        return;
-    Playing = true;
+    Run([this] {
+        MciParams play;
+        play.Callback = 0;
+        if (Failed(m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::NOTIFY, play),
+                   QStringLiteral("Play")))
+            return;
+        Playing = true;
+    });
 }
 
 void CCD::Pause()
 {
-    MciParams stop;
-    m_mci.SendCommand(OpenParms.DeviceId, Mci::STOP, Mci::WAIT, stop);
-    Playing = false;
+    Run([this] {
+        MciParams stop;
+        m_mci.SendCommand(OpenParms.DeviceId, Mci::STOP, Mci::WAIT, stop);
+        Playing = false;
+    });
 }
 
 void CCD::StopCD()
+{
+    Run([this] { DoStopCD(); });
+}
+
+void CCD::DoStopCD()
 {
     MciParams stop;
     m_mci.SendCommand(OpenParms.DeviceId, Mci::STOP, Mci::WAIT, stop);
@@ -143,9 +186,11 @@ void CCD::StopCD()
 
 void CCD::Eject()
 {
-    MciParams door;
-    Failed(m_mci.SendCommand(OpenParms.DeviceId, Mci::SET, Mci::SET_DOOR_OPEN, door),
-           QStringLiteral("Eject"));
+    Run([this] {
+        MciParams door;
+        Failed(m_mci.SendCommand(OpenParms.DeviceId, Mci::SET, Mci::SET_DOOR_OPEN, door),
+               QStringLiteral("Eject"));
+    });
 }
 
 uint32_t CCD::GetPosition()
@@ -183,22 +228,58 @@ void CCD::SetPosition(int track, int minutes, int seconds)
 
 int CCD::Track()
 {
-    return MCI_TMSF_TRACK(GetPosition());
+    if (m_depth > 0)
+        return 0;
+    Enter();
+    const uint32_t position = GetPosition();
+    Leave();
+    return MCI_TMSF_TRACK(position);
 }
 
 int CCD::Minutes()
 {
-    return MCI_TMSF_MINUTE(GetPosition());
+    if (m_depth > 0)
+        return 0;
+    Enter();
+    const uint32_t position = GetPosition();
+    Leave();
+    return MCI_TMSF_MINUTE(position);
 }
 
 int CCD::Seconds()
 {
-    return MCI_TMSF_SECOND(GetPosition());
+    if (m_depth > 0)
+        return 0;
+    Enter();
+    const uint32_t position = GetPosition();
+    Leave();
+    return MCI_TMSF_SECOND(position);
 }
 
 void CCD::SetTrack(int16_t value)
 {
-    const int minutes = Minutes();
-    const int seconds = Seconds();
-    SetPosition(value, minutes, seconds);
+    Run([this, value] {
+        const int minutes = MCI_TMSF_MINUTE(GetPosition());
+        const int seconds = MCI_TMSF_SECOND(GetPosition());
+        SetPosition(value, minutes, seconds);
+    });
+}
+
+int CCD::SecondsIntoTrack(int track)
+{
+    if (m_depth > 0)
+        return -1;
+    Enter();
+    const uint32_t position = GetPosition();
+    Leave();
+    if (position == 0 || MCI_TMSF_TRACK(position) != track)
+        return -1;
+    return MCI_TMSF_MINUTE(position) * 60 + MCI_TMSF_SECOND(position);
+}
+
+void CCD::SeekInTrack(int track, int seconds)
+{
+    if (seconds < 0)
+        return;
+    Run([this, track, seconds] { SetPosition(track, seconds / 60, seconds % 60); });
 }

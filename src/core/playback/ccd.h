@@ -19,9 +19,17 @@
 // failure is recorded before its box opens, so a timer tick that runs inside
 // the box's event loop does not open it again.
 //
+// Re-entrance: a command may wait with the event loop running (a device on
+// a thread of its own, or a failure box), so a timer tick or a user's
+// command can call in while another routine is under way. Such a call never
+// interleaves its commands with the waiting routine's: OpenCD, CloseCD,
+// Play, Pause, StopCD, Eject, SetTrack and SeekInTrack are queued and run in
+// the order they were called as soon as the outermost routine returns;
+// Track, Minutes, Seconds and SecondsIntoTrack have no fresh position to
+// give and answer as after a failure (0, or -1), sending nothing.
+//
 // Neither the device nor the boxes are owned; both must outlive the object.
-// Main thread only. Boxes run a nested event loop, so any member may be
-// re-entered from inside one.
+// Main thread only.
 
 #include "services/mci_device.h"
 
@@ -29,6 +37,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -71,6 +81,13 @@ public:
     // 255 moves nowhere.
     void SetTrack(int16_t value);
 
+    // How far the disc is into track, in whole seconds; -1 when it is on
+    // another track or its position cannot be read.
+    int SecondsIntoTrack(int track);
+    // Moves to seconds into track, as SetTrack moves (playing on while
+    // playing). A place that is not on the disc moves nowhere.
+    void SeekInTrack(int track, int seconds);
+
     // The length of each track in whole seconds (frames dropped), the first
     // track at index 0; rebuilt by each OpenCD that reads the track count,
     // empty before the first.
@@ -80,6 +97,13 @@ public:
     void ResetErrorReports();
 
 private:
+    // Runs routine now, or queues it while another routine is under way.
+    void Run(std::function<void()> routine);
+    // Marks a routine under way; the last to end runs what was queued.
+    void Enter() { ++m_depth; }
+    void Leave();
+    void DoCloseCD();
+    void DoStopCD();
     uint32_t GetPosition();
     void SetPosition(int track, int minutes, int seconds);
     void EnumTracks();
@@ -106,4 +130,7 @@ private:
     bool Playing = false;
     QList<int> m_tracks;
     std::set<std::pair<QString, uint32_t>> m_reported;
+    // Routines under way (nested only through a wait's event loop).
+    int m_depth = 0;
+    std::deque<std::function<void()>> m_queued;
 };

@@ -109,8 +109,6 @@ void frmMain::PlayMenu_Click()
         Label2->SetCaption(kHalted);
         if (m_services.Player)
             m_services.Player->Stop();
-        if (CD)
-            CD->StopCD();
         SetPlayCaptions(QStringLiteral("&Play"));
         List2->SetEnabled(true);
         List1->SetEnabled(true);
@@ -119,6 +117,10 @@ void frmMain::PlayMenu_Click()
         ResetPauseCaptions();
         List1_Click();
         RenewTrayTip();
+        // Last: the drive may wait with the event loop running, and a run
+        // started meanwhile must find the stop complete.
+        if (CD)
+            CD->StopCD();
         return;
     }
 
@@ -261,7 +263,11 @@ void frmMain::PlayCurrentItem()
                 PlayFailed(QStringLiteral("No CD drive is available."));
                 return;
             }
+            // Each command may wait with the event loop running: a Stop, a
+            // new run or Exit meanwhile has the last word.
             CD->OpenCD();
+            if (run != m_runNumber)
+                return;
             const double number =
                 std::nearbyint(LeadingNumber(ParsePathParts_::CutPath(path).BaseName.mid(5)));
             if (number < INT16_MIN || number > INT16_MAX) {
@@ -271,6 +277,8 @@ void frmMain::PlayCurrentItem()
             CurrentTrack = static_cast<int16_t>(number);
             Timer1->SetEnabled(true);
             CD->SetTrack(CurrentTrack);
+            if (run != m_runNumber)
+                return;
             CD->Play();
             if (run != m_runNumber)
                 return;
@@ -443,24 +451,26 @@ void frmMain::PauseMenu_Click()
     }
     const bool cdItem = ItemExtension(PlayQueue.value(QueueIndex)) == QLatin1String(".cda");
 
+    // Captions first: the device may wait with the event loop running, and a
+    // Stop, another Pause or a new item meanwhile must have the last word.
     if (PauseMenu->Caption() == kPausedCaption) {
+        PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
+        PausePop->SetCaption(QStringLiteral("Pa&use"));
+        PauseTray->SetCaption(QStringLiteral("Pa&use"));
         if (cdItem && CD) {
             CD->Play();
         } else if (m_services.Player) {
             QString error;
             m_services.Player->Play(&error);
         }
-        PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
-        PausePop->SetCaption(QStringLiteral("Pa&use"));
-        PauseTray->SetCaption(QStringLiteral("Pa&use"));
     } else {
+        PauseMenu->SetCaption(kPausedCaption);
+        PausePop->SetCaption(QStringLiteral("&Resume"));
+        PauseTray->SetCaption(QStringLiteral("&Resume"));
         if (cdItem && CD)
             CD->Pause();
         else if (m_services.Player)
             m_services.Player->Pause();
-        PauseMenu->SetCaption(kPausedCaption);
-        PausePop->SetCaption(QStringLiteral("&Resume"));
-        PauseTray->SetCaption(QStringLiteral("&Resume"));
     }
 }
 
