@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/frm_main.h"
+#include "cd_drive_thread.h"
 #include "clock_random.h"
 #include "desktop/media_controls.h"
 #include "dialog_backend_qt.h"
@@ -167,7 +168,11 @@ int Main(int argc, char **argv)
     DialogBackendQt dialogs;
     // CANTORIX_CD_DEVICE names a drive or a disc image; unset or empty:
     // libcdio's default drive.
-    CdDriveOnDemand cdDrive(qEnvironmentVariable("CANTORIX_CD_DEVICE"));
+    // The drive runs on a thread of its own: a disc spinning up never holds
+    // up the window.
+    CdDriveThread cdDrive([source = qEnvironmentVariable("CANTORIX_CD_DEVICE")] {
+        return std::make_unique<CdDriveOnDemand>(source);
+    });
     // The master volume on a thread of its own: the slider and Mute never
     // wait on the sound server.
     MixerThread mixer([] { return std::make_unique<MixerPulse>(); });

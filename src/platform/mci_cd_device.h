@@ -30,7 +30,7 @@
 //
 // The table of contents is read by libcdio once per open (it caches it), so
 // a disc changed while the device is open is seen at the next open.
-// Main thread only.
+// Used from the thread that made it (the CD drive's thread, CdDriveThread).
 
 #include "cd_toc.h"
 #include "services/mci_device.h"

@@ -26,8 +26,9 @@
 // - STOP, a PLAY that only moves, SET_DOOR_OPEN and CLOSE end the pipeline
 //   (NULL, released) and keep the position; a later PLAY builds a new one.
 //
-// Threads and idle cost: every call is main-thread only. GStreamer's
-// streaming threads hand the pipeline's end and errors to the main thread
+// Threads and idle cost: every call comes from the thread that made the
+// device (CdDriveThread's), which runs an event loop. GStreamer's streaming
+// threads hand the pipeline's end and errors to that thread
 // as queued calls tagged with the play's serial number; a play that has
 // been replaced or stopped ignores them. Between plays there is no
 // pipeline, no GStreamer thread of this device and no timer: nothing wakes

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace OnDemandModule {
 
@@ -32,6 +33,9 @@ void SetFolder(const QString &folder)
 
 QFunctionPointer Resolve(const QString &name, const char *symbol, QString *error)
 {
+    // The sound engine and the CD drive each load from a thread of their own.
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
     auto &loaded = Loaded();
     auto found = loaded.find(name);
     if (found == loaded.end()) {

@@ -4,7 +4,8 @@
 // shared object <name>.so in the program's folder (D12; in a build tree, the
 // folder of the executable).
 //
-// Main thread only. A module, once loaded, stays loaded until the program
+// Any thread; calls are taken one at a time. SetFolder() only before the
+// first Resolve(). A module, once loaded, stays loaded until the program
 // ends (its code may be running in objects made from it).
 
 #include <QFunctionPointer>

@@ -10,7 +10,8 @@
 // Each owns the engine object it made. MediaPlayerOnDemand runs on the
 // thread that makes its calls (the engine thread, see MediaPlayerThread),
 // except Interrupt(), Position(), Duration(), Tags() and CanSeek(), which any
-// thread may ask. CdDriveOnDemand is main-thread only.
+// thread may ask. CdDriveOnDemand runs on the thread that makes its calls
+// (the CD drive's thread, see CdDriveThread).
 
 #include "services/mci_device.h"
 #include "services/media_player.h"

@@ -358,11 +358,19 @@ TEST_F(CdFixture, SecondsIntoTrackAndSeekInTrackMoveWithinTheTrack)
     cd->Play();
     EXPECT_TRUE(drive.IsPlaying());
     EXPECT_EQ(cd->SecondsIntoTrack(2), 10);
+    // Asked while another routine waits on the drive: the last place known,
+    // without a command of its own.
+    drive.Advance(Seconds(0, 3));
+    int nested = -2;
+    drive.WhileWaiting([&] { nested = cd->SecondsIntoTrack(2); });
+    cd->Pause();
+    EXPECT_EQ(nested, 10);
+    EXPECT_EQ(cd->SecondsIntoTrack(2), 13);
 
     // A place off the disc moves nowhere and shows no box.
     cd->SeekInTrack(2, 60 * 300);
     cd->SeekInTrack(2, -1);
-    EXPECT_EQ(cd->SecondsIntoTrack(2), 10);
+    EXPECT_EQ(cd->SecondsIntoTrack(2), 13);
     EXPECT_TRUE(Boxes().isEmpty());
 }
 
@@ -518,8 +526,6 @@ RC_GTEST_PROP(CdReentrance, CallsMadeDuringAWaitRunAfterTheRoutineInTheirOrder, 
                     // No fresh position inside a wait.
                     if (step.call == Call::Track)
                         RC_ASSERT(answer == 0);
-                    if (step.call == Call::SecondsIntoTrack)
-                        RC_ASSERT(answer == -1);
                 }
             };
             waiting.during = countDown;

@@ -364,6 +364,40 @@ TEST_F(Remote, SeekingMovesWithinAFileButNotAStreamAndPastTheEndGoesToTheNextIte
     EXPECT_EQ(player.Calls(), callsBefore);
 }
 
+TEST_F(Remote, ACdTrackSeeksInWholeSecondsWithinItsTrack)
+{
+    drive.InsertDisc({{3, 0, 0}, {2, 30, 0}, {4, 0, 0}});
+    Fill({QStringLiteral("D:\\Track02.cda"), QStringLiteral("/music/song2.mp3")});
+    QSignalSpy seeked(controls.get(), &MediaControls::seeked);
+    form->PlayMenu->Click();
+    const MediaSnapshot playing = controls->Snapshot();
+    ASSERT_TRUE(playing.CanSeek);
+    EXPECT_EQ(playing.Track.Length, 150'000'000);
+
+    drive.Advance(12'500);
+    EXPECT_EQ(controls->Position(), 12'000'000);
+    controls->Seek(30'000'000);
+    EXPECT_EQ(drive.PositionTmsf(), SimulatedCdDrive::Tmsf(2, 0, 42));
+    EXPECT_TRUE(drive.IsPlaying());
+    controls->SetPosition(playing.Track.TrackId, 100'700'000);
+    EXPECT_EQ(controls->Position(), 100'000'000);
+    // Paused, the disc only moves.
+    form->PauseMenu->Click();
+    controls->Seek(-200'000'000);
+    EXPECT_EQ(controls->Position(), 0);
+    EXPECT_FALSE(drive.IsPlaying());
+    ASSERT_EQ(seeked.size(), 3);
+    EXPECT_EQ(seeked.at(0).at(0).toLongLong(), 42'000'000);
+    EXPECT_EQ(seeked.at(1).at(0).toLongLong(), 100'000'000);
+    EXPECT_EQ(seeked.at(2).at(0).toLongLong(), 0);
+
+    // Past the end of the track is the next item.
+    form->PauseMenu->Click();
+    controls->Seek(151'000'000);
+    EXPECT_EQ(form->Label2->Caption(), QStringLiteral("Playing File: song2.mp3 (2 of 2)"));
+    EXPECT_FALSE(drive.IsPlaying());
+}
+
 TEST_F(Remote, ABurstOfChangesGivesOneNoticeOnceTheLoopRuns)
 {
     QSignalSpy spy(controls.get(), &MediaControls::changed);

@@ -4,6 +4,8 @@ drive through CANTORIX_CD_DEVICE, and its tracks play by digital extraction
 into the run's sound server as files do. Track 2 is longer than the others,
 so the time the status line names it tells it from them."""
 
+import re
+import subprocess
 import time
 
 from harness import E2ETestCase
@@ -18,6 +20,20 @@ RUN_TIMEOUT = 30
 
 def playing(name, position, count):
     return f"Playing File: {name} ({position} of {count})"
+
+
+def mpris(*args):
+    """A call to the player's media controls on the session bus, as
+    playerctl makes it; gdbus's printed answer."""
+    done = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "org.mpris.MediaPlayer2.cantorix",
+         "--object-path", "/org/mpris/MediaPlayer2", "--method", *args],
+        capture_output=True, text=True, timeout=10, stdin=subprocess.DEVNULL, check=False)
+    return done.stdout.strip() if done.returncode == 0 else f"failed: {done.stderr.strip()}"
+
+
+def player_property(name):
+    return mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", name)
 
 
 class CdAudioTests(E2ETestCase):
@@ -68,6 +84,30 @@ class CdAudioTests(E2ETestCase):
                                   f"Label2 after {item}", timeout=RUN_TIMEOUT)
         program.key("ctrl+p")
         self.assertEventually(lambda: self.status(program), HALTED, "Label2 after Stop")
+        self.assertEqual(program.dialogs(), [], "no box came up")
+
+    def test_a_track_seeks_through_the_media_controls(self):
+        program = self.start_with_disc(["Track02.cda", "After.wav"])
+        program.key("ctrl+p")
+        self.assertEventually(lambda: self.status(program), playing("Track02.cda", 1, 2),
+                              "Label2 once the run starts", timeout=RUN_TIMEOUT)
+        self.assertEqual(player_property("CanSeek"), "(<true>,)", "CanSeek of a CD track")
+        self.assertIn("int64 4000000", player_property("Metadata"), "the track's length")
+
+        # Three seconds on in a four-second track: its last second plays.
+        self.assertEqual(mpris("org.mpris.MediaPlayer2.Player.Seek", "3000000"), "()")
+
+        def position():
+            found = re.search(r"int64 (\d+)", player_property("Position"))
+            return int(found.group(1)) if found else -1
+        self.assertGreaterEqual(position(), 3_000_000, "Position after the seek")
+        sought = time.monotonic()
+        self.assertEventually(lambda: self.status(program), playing("After.wav", 2, 2),
+                              "Label2 after the track", timeout=RUN_TIMEOUT)
+        # Its last second, then the pause before the next item; played whole,
+        # the track would have taken three seconds more.
+        self.assertLess(time.monotonic() - sought, TRACK_SECONDS[1] + 0.5,
+                        "the track ended soon after the seek")
         self.assertEqual(program.dialogs(), [], "no box came up")
 
     def test_no_drive_gives_the_drive_errors_once_each(self):

@@ -203,6 +203,8 @@ public:
     // ---- Playback (playback/) -----------------------------------------------
     std::unique_ptr<CCD> CD;  // the audio CD object, created at start-up
     int16_t CurrentTrack = 0; // the CD track of the .cda item last started
+    // The run's current item is a CD track (a .cda path; never a URL).
+    bool CurrentItemIsCd() const;
     void PlayMenu_Click();
     void PauseMenu_Click();
     void NextMenu_Click();

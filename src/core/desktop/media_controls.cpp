@@ -2,6 +2,7 @@
 
 #include "app/frm_main.h"
 #include "playback/audio_types.h"
+#include "playback/ccd.h"
 #include "playback/now_playing.h"
 #include "playback/stream_url.h"
 #include "playlist/path_parser.h"
@@ -18,6 +19,7 @@
 namespace {
 
 const QString kPausedCaption = QStringLiteral("&Resume\tAlt + R");
+constexpr qint64 kMicroseconds = 1000000;
 
 // Whether the media player plays a file at path and a file handed over
 // appends it as one entry (rather than reading it as a playlist).
@@ -145,37 +147,67 @@ void MediaControls::Previous()
     m_form.PrevMenu->Click();
 }
 
+bool MediaControls::CdTrackPlaying() const
+{
+    return RunActive() && m_form.IsPlaying && m_form.CD && m_form.CurrentItemIsCd();
+}
+
+qint64 MediaControls::CdTrackLength() const
+{
+    const int seconds = m_form.CD ? m_form.CD->Tracks().value(m_form.CurrentTrack - 1, 0) : 0;
+    return seconds > 0 ? seconds * kMicroseconds : -1;
+}
+
 bool MediaControls::CanSeekNow() const
 {
+    if (CdTrackPlaying())
+        return CdTrackLength() > 0;
     const MediaPlayer *player = m_form.Services().Player;
     return RunActive() && m_form.IsPlaying && player && player->CanSeek();
+}
+
+qint64 MediaControls::Length() const
+{
+    if (CdTrackPlaying())
+        return CdTrackLength();
+    const MediaPlayer *player = m_form.Services().Player;
+    return player ? player->Duration() : -1;
+}
+
+void MediaControls::MoveTo(qint64 position)
+{
+    // A disc moves in whole seconds; what is announced is where it went.
+    if (CdTrackPlaying()) {
+        const int seconds = int(position / kMicroseconds);
+        m_form.CD->SeekInTrack(m_form.CurrentTrack, seconds);
+        Q_EMIT seeked(seconds * kMicroseconds);
+        return;
+    }
+    if (m_form.Services().Player->SeekTo(position))
+        Q_EMIT seeked(position);
 }
 
 void MediaControls::Seek(qint64 offset)
 {
     if (!CanSeekNow())
         return;
-    MediaPlayer *player = m_form.Services().Player;
-    const qint64 length = player->Duration();
+    const qint64 length = Length();
     const qint64 position = std::max<qint64>(Position() + offset, 0);
     if (length > 0 && position > length) {
         Next();
         return;
     }
-    if (player->SeekTo(position))
-        Q_EMIT seeked(position);
+    MoveTo(position);
 }
 
 void MediaControls::SetPosition(const QString &trackId, qint64 position)
 {
     if (!CanSeekNow() || trackId != Snapshot().Track.TrackId || position < 0)
         return;
-    MediaPlayer *player = m_form.Services().Player;
-    const qint64 length = player->Duration();
+    const qint64 length = Length();
     if (length > 0 && position > length)
         return;
-    if (player->SeekTo(position))
-        Q_EMIT seeked(position);
+    MoveTo(position);
 }
 
 void MediaControls::Raise()
@@ -243,6 +275,8 @@ QString MediaControls::TrackUrlOf(const QString &entry)
 
 qint64 MediaControls::Position() const
 {
+    if (CdTrackPlaying())
+        return std::max(m_form.CD->SecondsIntoTrack(m_form.CurrentTrack), 0) * kMicroseconds;
     const MediaPlayer *player = m_form.Services().Player;
     if (!RunActive() || !m_form.IsPlaying || !player)
         return 0;
@@ -265,7 +299,10 @@ MediaSnapshot MediaControls::Snapshot() const
         s.Track.Title = ParsePathParts_::DisplayName(path);
         s.Track.Url = TrackUrlOf(path);
         // Only once the item has started does the player hold its file.
-        if (const MediaPlayer *player = m_form.Services().Player; player && m_form.IsPlaying) {
+        if (CdTrackPlaying()) {
+            s.Track.Length = CdTrackLength();
+        } else if (const MediaPlayer *player = m_form.Services().Player;
+                   player && m_form.IsPlaying) {
             const MediaTags tags = player->Tags();
             if (!tags.Title.isEmpty())
                 s.Track.Title = tags.Title;

@@ -56,8 +56,8 @@ struct MediaSnapshot
     bool CanGoPrevious = false;
     bool CanPlay = false; // Play would start or resume something
     bool CanPause = false;
-    // The playing item can move to another position (a file; not a live
-    // stream, nor while the item is being changed).
+    // The playing item can move to another position (a file or a CD track
+    // of known length; not a live stream, nor while the item changes).
     bool CanSeek = false;
 
     bool operator==(const MediaSnapshot &) const = default;
@@ -145,6 +145,14 @@ Q_SIGNALS:
 private:
     bool RunActive() const;
     bool CanSeekNow() const;
+    // The run's current item is a CD track that has started.
+    bool CdTrackPlaying() const;
+    // The current CD track's length in microseconds; -1 when not known.
+    qint64 CdTrackLength() const;
+    // The current item's length in microseconds; -1 when not known.
+    qint64 Length() const;
+    // Moves within the current item and announces where it went.
+    void MoveTo(qint64 position);
     bool Paused() const;
     bool Muted() const;
     void ScheduleChanged();

@@ -203,6 +203,7 @@ uint32_t CCD::GetPosition()
     if (Failed(m_mci.SendCommand(OpenParms.DeviceId, Mci::STATUS, Mci::STATUS_ITEM, status),
                routine))
         return 0;
+    m_lastPosition = status.ReturnValue;
     return status.ReturnValue;
 }
 
@@ -217,13 +218,16 @@ void CCD::SetPosition(int track, int minutes, int seconds)
         return;
     MciParams play;
     play.From = MCI_MAKE_TMSF(uint8_t(track), uint8_t(minutes), uint8_t(seconds));
+    uint32_t error = 0;
     if (Playing) {
-        m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::FROM, play);
+        error = m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::FROM, play);
     } else {
         // From and to the same place: the disc moves there without playing.
         play.To = play.From;
-        m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::FROM | Mci::TO, play);
+        error = m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::FROM | Mci::TO, play);
     }
+    if (error == 0)
+        m_lastPosition = play.From;
 }
 
 int CCD::Track()
@@ -267,11 +271,12 @@ void CCD::SetTrack(int16_t value)
 
 int CCD::SecondsIntoTrack(int track)
 {
-    if (m_depth > 0)
-        return -1;
-    Enter();
-    const uint32_t position = GetPosition();
-    Leave();
+    uint32_t position = m_lastPosition;
+    if (m_depth == 0) {
+        Enter();
+        position = GetPosition();
+        Leave();
+    }
     if (position == 0 || MCI_TMSF_TRACK(position) != track)
         return -1;
     return MCI_TMSF_MINUTE(position) * 60 + MCI_TMSF_SECOND(position);

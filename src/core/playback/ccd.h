@@ -25,8 +25,9 @@
 // interleaves its commands with the waiting routine's: OpenCD, CloseCD,
 // Play, Pause, StopCD, Eject, SetTrack and SeekInTrack are queued and run in
 // the order they were called as soon as the outermost routine returns;
-// Track, Minutes, Seconds and SecondsIntoTrack have no fresh position to
-// give and answer as after a failure (0, or -1), sending nothing.
+// Track, Minutes and Seconds have no fresh position to give and answer as
+// after a failure (0); SecondsIntoTrack answers from the last position read
+// or moved to. None of them sends anything then.
 //
 // Neither the device nor the boxes are owned; both must outlive the object.
 // Main thread only.
@@ -133,4 +134,6 @@ private:
     // Routines under way (nested only through a wait's event loop).
     int m_depth = 0;
     std::deque<std::function<void()>> m_queued;
+    // The last position read or moved to (TMSF); 0 when none.
+    uint32_t m_lastPosition = 0;
 };

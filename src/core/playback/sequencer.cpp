@@ -62,6 +62,11 @@ QString ItemExtension(const QString &path)
 
 } // namespace
 
+bool frmMain::CurrentItemIsCd() const
+{
+    return ItemExtension(PlayQueue.value(QueueIndex)) == QLatin1String(".cda");
+}
+
 void PlayerEvents::PlayStateChange(int oldState, int newState)
 {
     m_form.ActiveMovie1_PlayStateChange(oldState, newState);
@@ -449,7 +454,7 @@ void frmMain::PauseMenu_Click()
                MsgButtons::Ok, 0, true);
         return;
     }
-    const bool cdItem = ItemExtension(PlayQueue.value(QueueIndex)) == QLatin1String(".cda");
+    const bool cdItem = CurrentItemIsCd();
 
     // Captions first: the device may wait with the event loop running, and a
     // Stop, another Pause or a new item meanwhile must have the last word.

@@ -7,7 +7,8 @@
 //
 // Only the fields a command uses are read; the others stay 0. Commands that
 // carry the wait flag finish before they return; MCI_PLAY without it returns
-// at once while the disc plays on. Main thread only.
+// at once while the disc plays on. An implementation is used from one thread;
+// it may wait with that thread's event loop running (see CCD).
 //
 // Answers every implementation gives: with no drive, MCI_OPEN fails and no
 // device id is filled in; commands to an id that is not open fail with
