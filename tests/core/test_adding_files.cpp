@@ -115,7 +115,9 @@ TEST_F(AddingFiles, DropsTakeAudioFilesAndExpandFoldersInTheirOrder)
     EXPECT_EQ(Paths(), (QStringList{upper, folder + QStringLiteral("/A.mp3"),
                                     folder + QStringLiteral("/b.wav"), aiff, midi, wma}));
     EXPECT_EQ(DisplayNames().at(1), QStringLiteral("A.mp3"));
-    EXPECT_TRUE(form->IsSaved);
+    // A list built by dropping is the user's work: an edit, and playable.
+    EXPECT_FALSE(form->IsSaved);
+    EXPECT_TRUE(form->PlayMenu->Enabled());
     EXPECT_TRUE(Subclassbas2::DroppedFiles.isEmpty());
 
     // A run in progress does not stop a drop.
@@ -157,7 +159,7 @@ TEST_F(AddingFiles, TodaysTypesAndPlaylistsComeInAtTheirPlaceInTheDrop)
                            QStringLiteral("/m/x y.flac"), QStringLiteral("/m/own.mp3")}));
     EXPECT_EQ(DisplayNames().at(9), QStringLiteral("x y.flac"));
     // Reading a dropped playlist keeps the books of any read.
-    EXPECT_TRUE(form->IsSaved);
+    EXPECT_FALSE(form->IsSaved);
     EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), ply);
     EXPECT_EQ(form->mnuFileMRU[1]->Caption(), QStringLiteral("&1. ") + ply);
     EXPECT_TRUE(boxes.Shown().empty());
@@ -182,7 +184,7 @@ TEST_F(AddingFiles, DroppedLinksAreEntriesAtTheirPlaceInTheDrop)
               (QStringList{QStringLiteral("song.flac"), QStringLiteral("radio.mp3?sid=1"),
                            QStringLiteral("from-m3u.mp3"), QStringLiteral("b.wav"),
                            QStringLiteral("radio.example")}));
-    EXPECT_TRUE(form->IsSaved);
+    EXPECT_FALSE(form->IsSaved);
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
@@ -209,7 +211,9 @@ TEST_F(AddingFiles, StreamUrlsOnTheCommandLineOrFromALaterStartAreEntriesAsWritt
     // A stream is no playlist: nothing is recorded.
     EXPECT_FALSE(settings.Has(kTitle, QStringLiteral("Last List")));
     EXPECT_FALSE(form->mnuFileMRU[1]->Visible());
-    EXPECT_TRUE(form->IsSaved);
+    EXPECT_FALSE(form->IsSaved);
+
+    boxes.Answer(MsgResult::No); // not saved at the end
 
     ASSERT_TRUE(form->UnloadForm());
     form = NewForm();
@@ -229,7 +233,9 @@ TEST_F(AddingFiles, AnAudioFileHandedOverIsAppendedAsOneEntry)
     // An audio file is no playlist: nothing is recorded.
     EXPECT_EQ(settings.Get(kTitle, QStringLiteral("Last List")), QStringLiteral("/earlier.ply"));
     EXPECT_FALSE(form->mnuFileMRU[1]->Visible());
-    EXPECT_TRUE(form->IsSaved);
+    // Handed to an empty list: an edit, and Play can start it at once.
+    EXPECT_FALSE(form->IsSaved);
+    EXPECT_TRUE(form->PlayMenu->Enabled());
 
     form->LinkExecute(QStringLiteral("\"") + list + QStringLiteral("\""));
     EXPECT_EQ(Paths(), (QStringList{song, QStringLiteral("/m/sent.mp3")}));

@@ -154,19 +154,24 @@ TEST_F(PlaylistFiles, AFailedOrCancelledSaveChangesNothing)
     EXPECT_FALSE(form->mnuFileMRU[2]->Visible());
 }
 
-TEST_F(PlaylistFiles, IsSavedFollowsEditsButNotReadsDropsOrDeselecting)
+TEST_F(PlaylistFiles, IsSavedFollowsEditsAndAppendsButNotReadsOrDeselecting)
 {
     const QString song = MakeFile(QStringLiteral("a.mp3"));
     const QString list = WritePlaylist(QStringLiteral("l.ply"), song.toUtf8() + "\r\n");
+    const auto drop = [&](const QStringList &files) {
+        Subclassbas2::WindowMessage message;
+        message.Message = Subclassbas2::WindowMessage::DropFiles;
+        message.Files = files;
+        Subclassbas2::MainWndProc(*form, message);
+    };
+    // A playlist dropped on an empty, saved list is as good as opened.
+    form->IsSaved = true;
+    drop({list});
+    EXPECT_TRUE(form->IsSaved);
+    EXPECT_EQ(form->List1->ListCount(), 1);
+
     const std::pair<const char *, std::function<void()>> unchanged[] = {
         {"read a playlist", [&] { form->ListReader().ReadFileToList(*form->List2, list); }},
-        {"drop a file",
-         [&] {
-             Subclassbas2::WindowMessage drop;
-             drop.Message = Subclassbas2::WindowMessage::DropFiles;
-             drop.Files = {song};
-             Subclassbas2::MainWndProc(*form, drop);
-         }},
         {"deselect all", [&] { form->DeselectMenu->Click(); }},
     };
     for (const bool before : {true, false}) {
@@ -177,9 +182,12 @@ TEST_F(PlaylistFiles, IsSavedFollowsEditsButNotReadsDropsOrDeselecting)
             EXPECT_EQ(form->IsSaved, before);
         }
     }
-    EXPECT_EQ(form->List1->ListCount(), 4);
+    EXPECT_EQ(form->List1->ListCount(), 3);
 
     const std::pair<const char *, std::function<void()>> edits[] = {
+        {"drop a file", [&] { drop({song}); }},
+        {"drop a playlist on a list with entries", [&] { drop({list}); }},
+        {"hand over a file", [&] { form->OpenHandedFile(song); }},
         {"remove", [&] { form->RemoveMenu->Click(); }},
         {"move up", [&] { Select({0}), form->MoveUpMenu->Click(); }},
         {"move down", [&] { Select({0}), form->MoveDownMenu->Click(); }},
@@ -295,7 +303,8 @@ TEST_F(PlaylistFiles, TheLastPlaylistComesBackWhenAutoLoadIsOn)
     EXPECT_EQ(DisplayNames(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
     EXPECT_EQ(settings.Get(kTitle, kLastList), given);
     EXPECT_EQ(form->mnuFileMRU[1]->Caption(), QStringLiteral("&1. ") + given);
-    EXPECT_TRUE(form->IsSaved);
+    // The given list joined the last one: the list is no longer a saved one.
+    EXPECT_FALSE(form->IsSaved);
 
     form->AutoLoadMenu->Click(); // written at exit
     Restart();

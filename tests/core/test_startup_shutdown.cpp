@@ -90,8 +90,8 @@ TEST_F(StartUp, LoadsThePlaylistNamedOnTheCommandLine)
         EXPECT_TRUE(form->IsSaved);
         EXPECT_TRUE(boxes.Shown().empty());
     }
-    // The command states are those set before the list came in.
-    EXPECT_FALSE(form->PlayMenu->Enabled());
+    // The commands follow the list that came in: Play can start it.
+    EXPECT_TRUE(form->PlayMenu->Enabled());
 }
 
 TEST_F(StartUp, IgnoresACommandLineThatNamesNoFile)

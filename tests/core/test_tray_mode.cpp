@@ -185,12 +185,19 @@ TEST_F(TrayMode, ClosingTakesTheIconAwayOnEveryPathThatEnds)
 
 // ---- Hot keys ----------------------------------------------------------
 
-TEST_F(TrayMode, TheHookWatchesTheTableFromCreationUntilTheWindowUnloads)
+TEST_F(TrayMode, TheHookWatchesTheTableFromTheEndOfTheStartUntilTheWindowUnloads)
 {
-    EXPECT_EQ(hotKeys.Watched(), (std::vector<int>{112, 83, 32, 77, 88, 80, 107, 109, 82, 72}));
+    const std::vector<int> table{112, 83, 32, 77, 88, 80, 107, 109, 82, 72};
+    EXPECT_EQ(hotKeys.Watched(), table);
     form->ExitMenu->Click();
     ASSERT_FALSE(form->IsLoaded());
     EXPECT_TRUE(hotKeys.Watched().empty());
+
+    // A window being made watches nothing: its list is not loaded yet.
+    form = NewForm();
+    EXPECT_TRUE(hotKeys.Watched().empty());
+    form->Form_Load(QString());
+    EXPECT_EQ(hotKeys.Watched(), table);
 }
 
 TEST_F(TrayMode, EachHotKeyReachesTheHandlerOfItsMenuItem)

@@ -21,8 +21,9 @@ frmMain::frmMain(const FormServices &services, QObject *parent)
         m_services.Player->SetListener(m_playerEvents.get());
     }
     SetUpTray();
+    // Watching starts once the start-up has ended (Form_Load): a key pressed
+    // earlier would act on a list not loaded yet.
     WinHook1 = std::make_unique<WinHook>(*this, m_services.HotKeys);
-    WinHook1->StartWatching();
 }
 
 frmMain::~frmMain()

@@ -182,7 +182,7 @@ public:
     // Adds the paths and stream URLs of DroppedFiles (Subclassbas2) to the
     // playlist, in the drop's order: a stream URL as one entry as written, an
     // audio file as one entry, a playlist read by its reader, a folder's
-    // audio files in name order.
+    // audio files in name order. Then as EntriesArrived says.
     void Process_DROPFILES();
     // A request handed over by a later start of the player.
     void LinkExecute(const QString &CmdStr);
@@ -190,8 +190,13 @@ public:
     // stream URL (StreamUrl::IsStream) is appended as one entry as written,
     // without the blanks around it; an audio file is appended as one entry,
     // as if dropped; any other file is read as a playlist. A path that names
-    // no file does nothing.
+    // no file does nothing. Then as EntriesArrived says.
     void OpenHandedFile(const QString &path);
+    // Entries were appended from outside the Add dialog (countBefore entries
+    // were there before): that is an edit of the list (IsSaved false) unless
+    // nothing came, or one playlist file alone was read into an empty, saved
+    // list, which leaves it as Open does. The commands then follow the list.
+    void EntriesArrived(int countBefore, bool onePlaylistAlone);
     // The files a command line names, in order: each argument (trimmed,
     // without its quotes) that is a stream URL, as written, or that names an
     // existing file, made absolute. When no argument does but all of them

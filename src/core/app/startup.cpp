@@ -3,6 +3,7 @@
 
 #include "app/frm_main.h"
 
+#include "desktop/win_hook.h"
 #include "desktop/window_hook.h"
 #include "playlist/clistbox.h"
 
@@ -58,6 +59,7 @@ void frmMain::Form_Load(const QStringList &arguments)
     IsPlaying = false;
     Attempt([this, &arguments] { LoadCommandLineFiles(arguments); });
     Attempt([this] { ApplyStartupListExtent(); });
+    Attempt([this] { WinHook1->StartWatching(); });
 }
 
 void frmMain::RewriteMenuCaptions()

@@ -76,6 +76,9 @@ void frmMain::Process_DROPFILES()
 {
     // Entries are appended in the order of the drop: the audio files and
     // links gathered so far go in before a dropped playlist's entries.
+    const int countBefore = List2->ListCount();
+    int playlists = 0;
+    int others = 0;
     QStringList paths;
     for (const QString &dropped : Subclassbas2::DroppedFiles) {
         if (StreamUrl::IsStream(dropped)) {
@@ -84,8 +87,10 @@ void frmMain::Process_DROPFILES()
         }
         if (FileExists(dropped)) {
             if (PlaylistFormats::IsPlaylistPath(dropped)) {
+                others += int(paths.size());
                 Append(*this, std::exchange(paths, {}));
                 m_listBox->ReadFileToList(*List2, dropped);
+                ++playlists;
             } else if (AudioTypes::IsDropAccepted(dropped)) {
                 paths << dropped;
             }
@@ -104,7 +109,18 @@ void frmMain::Process_DROPFILES()
         for (const QString &name : File1.Names())
             paths << folder + name;
     }
+    others += int(paths.size());
     Append(*this, paths);
+    EntriesArrived(countBefore, playlists == 1 && others == 0);
+}
+
+void frmMain::EntriesArrived(int countBefore, bool onePlaylistAlone)
+{
+    if (List2->ListCount() == countBefore)
+        return;
+    if (!onePlaylistAlone || countBefore != 0)
+        IsSaved = false;
+    List1_Click();
 }
 
 void frmMain::LinkExecute(const QString &CmdStr)
@@ -119,17 +135,21 @@ void frmMain::LinkExecute(const QString &CmdStr)
 
 void frmMain::OpenHandedFile(const QString &path)
 {
+    const int countBefore = List2->ListCount();
     // A stream is an entry as it is: nothing on this computer to look at.
     if (StreamUrl::IsStream(path)) {
         Append(*this, {path.trimmed()});
+        EntriesArrived(countBefore, false);
         return;
     }
     if (!FileExists(path))
         return;
-    if (!PlaylistFormats::IsPlaylistPath(path) && AudioTypes::IsDropAccepted(path))
+    const bool audio = !PlaylistFormats::IsPlaylistPath(path) && AudioTypes::IsDropAccepted(path);
+    if (audio)
         Append(*this, {path});
     else
         m_listBox->ReadFileToList(*List2, path);
+    EntriesArrived(countBefore, !audio);
 }
 
 QStringList frmMain::HandedFiles(const QStringList &arguments)
