@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <functional>
+#include <string_view>
+#include <utility>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Cantorix");
@@ -321,3 +325,40 @@ TEST_F(AddingFiles, TheHookAnswersTheMinimumSizeOnlyWhileInstalled)
 }
 
 } // namespace
+
+TEST_F(AddingFiles, ANameWithALineBreakIsRefusedByNameWhicheverWayItComes)
+{
+    // Saved, such a name would come back as two entries.
+    const QString broken = MakeFile(QStringLiteral("Folder/two\nlines.mp3"));
+    const QString returned = MakeFile(QStringLiteral("Folder/carriage\rreturn.wav"));
+    const QString fine = MakeFile(QStringLiteral("Folder/fine.mp3"));
+    const QString shown = QStringLiteral("two\u23CElines.mp3");
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"add",
+         [&] {
+             dialogs.AnswerOpen(QStringList{broken, fine}), form->AddMenu->Click();
+         }},
+        {"drop", [&] { Drop({dir.filePath(QStringLiteral("Folder"))}); }},
+        {"hand over", [&] { form->OpenHandedFile(broken), form->OpenHandedFile(fine); }},
+    };
+    for (const auto &[way, action] : ways) {
+        SCOPED_TRACE(way);
+        form->List1->Clear();
+        form->List2->Clear();
+        boxes.Clear();
+        action();
+        for (const QString &path : Paths())
+            EXPECT_FALSE(path.contains(u'\n') || path.contains(u'\r')) << path.toStdString();
+        EXPECT_TRUE(Paths().contains(fine));
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_TRUE(boxes.Shown().front().Text.startsWith(
+            QStringLiteral("These files were not added: a playlist cannot keep a name with a "
+                           "line break in it")));
+        EXPECT_TRUE(boxes.Shown().front().Text.contains(shown));
+        // A dropped folder's file with a carriage return is named too.
+        if (std::string_view(way) == "drop") {
+            EXPECT_TRUE(
+                boxes.Shown().front().Text.contains(QStringLiteral("carriage\u23CEreturn.wav")));
+        }
+    }
+}

@@ -22,14 +22,40 @@
 
 namespace {
 
+// A playlist holds one entry per line, so a name with a line break in it
+// (Linux allows one) would be saved as two entries.
+bool HasLineBreak(const QString &path)
+{
+    return path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'));
+}
+
+// Appends paths, except those with a line break, which one box names.
 void Append(frmMain &form, const QStringList &paths)
 {
+    QStringList kept;
+    QStringList refused;
     QStringList names;
+    kept.reserve(paths.size());
     names.reserve(paths.size());
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
+        if (HasLineBreak(path)) {
+            QString shown = path;
+            shown.replace(QLatin1String("\r\n"), QStringLiteral("\u23CE"))
+                .replace(QLatin1Char('\n'), QChar(0x23CE))
+                .replace(QLatin1Char('\r'), QChar(0x23CE));
+            refused << shown;
+            continue;
+        }
+        kept << path;
         names << ParsePathParts_::DisplayName(path);
-    form.List2->AddItems(paths);
+    }
+    form.List2->AddItems(kept);
     form.List1->AddItems(names);
+    if (!refused.isEmpty())
+        form.MsgBox(QStringLiteral("These files were not added: a playlist cannot keep a name "
+                                   "with a line break in it (shown as \u23CE).\n\n") +
+                        refused.join(QLatin1Char('\n')),
+                    MsgIcon::Warning);
 }
 
 } // namespace
