@@ -1,7 +1,10 @@
 #include "desktop_entry_reader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringTokenizer>
 
 #include <utility>
 
@@ -46,26 +49,49 @@ bool IsEnvSetting(const QString &word)
 
 } // namespace
 
+QByteArray ReadEntry(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.read(MaxEntryBytes + 1);
+    return bytes.size() > MaxEntryBytes ? QByteArray() : bytes;
+}
+
 QMap<QString, QString> Keys(const QByteArray &bytes)
 {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return {};
     QMap<QString, QString> keys;
+    bool inAnyGroup = false;
     bool inGroup = false;
-    for (const QByteArray &rawLine : bytes.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+    for (const QStringView rawLine : QStringTokenizer(text, u'\n')) {
+        const QString line = rawLine.trimmed().toString();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']') || line.size() < 3)
+                return {};
+            inAnyGroup = true;
+            // A group given again goes on where it left off.
             inGroup = line == u"[Desktop Entry]";
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (!inGroup || equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        if (!keys.contains(key))
-            keys.insert(key, UnescapeString(line.mid(equals + 1).trimmed()));
+        if (!inAnyGroup || equals <= 0 || line.left(equals).trimmed().isEmpty())
+            return {};
+        if (inGroup)
+            keys.insert(line.left(equals).trimmed(),
+                        UnescapeString(line.mid(equals + 1).trimmed()));
     }
     return keys;
+}
+
+bool IsTrue(const QString &value)
+{
+    return value == u"true" || value == u"1";
 }
 
 QStringList ExecWords(const QString &exec)

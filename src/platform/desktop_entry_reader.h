@@ -4,9 +4,16 @@
 // the freedesktop.org desktop entry format.
 //
 // Keys() gives the keys of the [Desktop Entry] group with their values
-// unescaped as strings (\s \n \t \r \\); comments, blank lines and other
-// groups are skipped, a key given twice keeps its first value, and localized
-// keys are kept under their full name ("Name[de]").
+// unescaped as strings (\s \n \t \r \\), reading the file as GLib does, so
+// that it agrees with what the desktop sees: comments, blank lines and other
+// groups are skipped, a key given twice (a group given twice) keeps its last
+// value, and localized keys are kept under their full name ("Name[de]"). A
+// file GLib rejects (not UTF-8, a line that is neither a comment, a group nor
+// a key=value, a key before the first group) is no entry: no keys at all.
+// IsTrue() reads a boolean value as GLib does: "true" or "1".
+//
+// ReadEntry() reads at most MaxEntryBytes of a file; a larger file, or one
+// that cannot be read, is no entry (empty).
 //
 // ExecWords() splits an unescaped Exec value into its words: blanks separate
 // them, double quotes group them (inside, a backslash takes '"', '`', '$' or
@@ -28,7 +35,12 @@
 
 namespace DesktopEntryReader {
 
+// Real entries are a few kilobytes, with every translation a few dozen.
+constexpr qint64 MaxEntryBytes = 1 << 20;
+
+QByteArray ReadEntry(const QString &path);
 QMap<QString, QString> Keys(const QByteArray &bytes);
+bool IsTrue(const QString &value);
 QStringList ExecWords(const QString &exec);
 QString ExecProgram(const QString &exec, const QStringList &searchPath);
 

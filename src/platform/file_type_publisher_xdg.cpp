@@ -135,21 +135,14 @@ QByteArray DesktopEntry(const FileTypeRecord &record, const QString &id)
     return text.toUtf8();
 }
 
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 // Removes the user's entry when the player wrote it; a file of the user's own
 // (without the mark) stays.
 WriteResult RemoveOwnEntry(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return WriteResult::Unchanged;
-    if (DesktopEntryReader::Keys(ReadFile(path)).value(QString(OwnEntryKey)) != u"true")
+    if (!DesktopEntryReader::IsTrue(DesktopEntryReader::Keys(DesktopEntryReader::ReadEntry(path))
+                                        .value(QString(OwnEntryKey))))
         return WriteResult::Unchanged;
     return QFile::remove(path) ? WriteResult::Written : WriteResult::Failed;
 }
@@ -279,8 +272,9 @@ bool FileTypePublisherXdg::SystemEntryOpens(const QString &id, const FileTypeRec
             continue;
         // The first one found is the one the desktop uses; a hidden one
         // counts as deleted, and hides those after it.
-        const QMap<QString, QString> keys = DesktopEntryReader::Keys(ReadFile(file));
-        return keys.value(u"Hidden"_s) != u"true" && !program.isEmpty() &&
+        const QMap<QString, QString> keys =
+            DesktopEntryReader::Keys(DesktopEntryReader::ReadEntry(file));
+        return !DesktopEntryReader::IsTrue(keys.value(u"Hidden"_s)) && !program.isEmpty() &&
                DesktopEntryReader::ExecProgram(keys.value(u"Exec"_s), m_toolFolders) == program &&
                keys.value(u"MimeType"_s).split(u';').contains(record.MimeType);
     }

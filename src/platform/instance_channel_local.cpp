@@ -361,7 +361,7 @@ public:
 
 void InstanceChannelLocal::takePendingConnections()
 {
-    for (;;) {
+    for (int taken = 0; taken < AcceptsPerWakeUp; ++taken) {
         UnixSocket::UniqueFd socket(UnixSocket::Accept(m_serverFd));
         if (!socket.IsValid())
             return;

@@ -61,6 +61,10 @@ public:
     static constexpr int MaxRequestBytes = 64 * 1024;
     static constexpr int IdleTimeoutMs = 1000;
     static constexpr int SendBudgetMs = 2000;
+    // Connections taken per wake-up of the event loop: a flood of them (a
+    // stranger connecting in a loop under a shared name) never keeps the
+    // loop from the window's work; the rest wait for the next pass.
+    static constexpr int AcceptsPerWakeUp = 16;
 
     // name: the application part of the socket's name; empty means the
     // application name ("cantorix" when there is none). Characters outside
@@ -88,6 +92,8 @@ public:
     QString Address() const { return m_address; }
     bool IsAbstract() const { return m_abstract; }
     bool IsListening() const;
+    // Connections taken and not yet answered or dropped.
+    int OpenConnections() const { return int(m_connections.size()); }
 
 private:
     class StartLock;

@@ -394,6 +394,19 @@ TEST_F(FileTypePublisherXdgTest, AnInstalledEntryForTheSameProgramTakesTheUsersP
          {entry(u"cantorix %F"_s, mime + u"Hidden=true\n"_s)},
          Before::Nothing,
          After::Written},
+        {"the same program, hidden as GLib reads 1",
+         {entry(u"cantorix %F"_s, mime + u"Hidden=1\n"_s)},
+         Before::Nothing,
+         After::Written},
+        {"the same program in an entry GLib rejects",
+         {entry(u"cantorix %F"_s, mime + u"a line that is no key\n"_s)},
+         Before::Nothing,
+         After::Written},
+        {"the same program in an entry larger than any real one",
+         {entry(u"cantorix %F"_s,
+                mime + u"Comment="_s + QString(DesktopEntryReader::MaxEntryBytes, u'x') + u'\n')},
+         Before::Nothing,
+         After::Written},
         {"the first folder's entry counts: another copy",
          {entry(u"@OTHER@ %F"_s), entry(u"cantorix %F"_s)},
          Before::Nothing,
@@ -512,7 +525,7 @@ TEST_F(FileTypePublisherXdgTest, AnInstalledEntryForTheSameProgramTakesTheUsersP
 
 // The Exec lines of entries that other programs wrote, split as a launcher
 // splits them.
-TEST(DesktopEntryReader, SplitsExecLinesAsLaunchersDo)
+TEST(DesktopEntryReader, ReadsKeysAsGLibDoesAndExecLinesAsLaunchersDo)
 {
     struct Case
     {
@@ -532,13 +545,31 @@ TEST(DesktopEntryReader, SplitsExecLinesAsLaunchersDo)
     for (const Case &c : cases)
         EXPECT_EQ(DesktopEntryReader::ExecWords(c.exec), c.words) << c.exec.toStdString();
 
+    // As GLib reads it: the last of a key given twice, a group given twice
+    // goes on.
     const QMap<QString, QString> keys = DesktopEntryReader::Keys(
         "# Exec=comment\n[Other]\nExec=other\n[Desktop Entry]\nName[de]=Spieler\n"
-        "Exec=\\s\"/a\\\\b/c\" %F\nExec=second\nComment=one\\ntwo\\tthree\\q\n[Later]\nName=x\n");
-    EXPECT_EQ(keys.value(u"Exec"_s), u" \"/a\\b/c\" %F"_s);
+        "Exec=first\nPath=\\s\"/a\\\\b/c\" %F\nComment=one\\ntwo\\tthree\\q\n[Later]\nName=x\n"
+        "[Desktop Entry]\nExec=last\n");
+    EXPECT_EQ(keys.value(u"Exec"_s), u"last"_s);
+    EXPECT_EQ(keys.value(u"Path"_s), u" \"/a\\b/c\" %F"_s);
     EXPECT_EQ(keys.value(u"Name[de]"_s), u"Spieler"_s);
     EXPECT_EQ(keys.value(u"Comment"_s), u"one\ntwo\tthree\\q"_s);
     EXPECT_FALSE(keys.contains(u"Name"_s));
+
+    // What GLib rejects is no entry at all.
+    for (const QByteArray &rejected :
+         {QByteArray("Exec=before any group\n[Desktop Entry]\nExec=x\n"),
+          QByteArray("[Desktop Entry]\nExec=x\nnot a key value pair\n"),
+          QByteArray("[Desktop Entry]\nExec=x\n=no key\n"), QByteArray("[Desktop Entry\nExec=x\n"),
+          QByteArray("[Desktop Entry]\nExec=x\xff\n")})
+        EXPECT_TRUE(DesktopEntryReader::Keys(rejected).isEmpty()) << rejected.toStdString();
+    for (const auto &[value, truth] : {std::pair{u"true"_s, true},
+                                       {u"1"_s, true},
+                                       {u"false"_s, false},
+                                       {u"0"_s, false},
+                                       {u"yes"_s, false}})
+        EXPECT_EQ(DesktopEntryReader::IsTrue(value), truth) << value.toStdString();
 }
 
 } // namespace

@@ -499,6 +499,34 @@ TEST_P(InstanceChannelLocalTest, SilentConnectionsAreDroppedAndHoldUpNoOne)
     ExpectDeliveredThenMarker(recorder, {QStringLiteral("meanwhile.ply")});
 }
 
+TEST_P(InstanceChannelLocalTest, AFloodOfConnectionsIsTakenAFewAtATime)
+{
+    Recorder recorder;
+    auto channel = Listening(recorder);
+    const QByteArray name = QFile::encodeName(channel->Address());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = channel->IsAbstract() ? 1 : 0;
+    std::memcpy(address.sun_path + offset, name.constData(), size_t(name.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(name.size()) +
+                                  (channel->IsAbstract() ? 0 : 1));
+    constexpr int flood = 3 * InstanceChannelLocal::AcceptsPerWakeUp;
+    std::vector<int> clients;
+    for (int i = 0; i < flood; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr *>(&address), length), 0);
+        clients.push_back(fd);
+    }
+    // One pass of the event loop takes a bounded share, so the window's own
+    // events come between; the next passes take the rest.
+    QCoreApplication::processEvents();
+    EXPECT_GT(channel->OpenConnections(), 0);
+    EXPECT_LE(channel->OpenConnections(), InstanceChannelLocal::AcceptsPerWakeUp);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel->OpenConnections() == flood; }, 2000));
+    for (const int fd : clients)
+        ::close(fd);
+}
+
 TEST_P(InstanceChannelLocalTest, HungPlayerDoesNotHoldUpANewStartNorTakeItsTextLater)
 {
     Recorder recorder;
