@@ -228,6 +228,8 @@ int Main(int argc, char **argv)
     SessionEndWatch sessionEnd;
     QObject::connect(&sessionEnd, &SessionEndWatch::endNow, &form, [&form] {
         form.EndSession(false);
+        // What was to be kept is kept; what is left is the way out.
+        SessionEndWatch::NoteProgress();
         QCoreApplication::exit(0);
     });
     sessionEnd.SetSaveHandler([&form](bool mayAsk) { return form.EndSession(mayAsk); });

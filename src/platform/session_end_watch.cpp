@@ -6,9 +6,11 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,12 +22,36 @@ constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 // [0] is written by the handler, [1] read by the loop.
 std::array<int, 2> g_pipe{-1, -1};
 
+// Signals received, and when the orderly end last moved on (monotonic ms);
+// both are read and written in the handler, so lock-free.
+std::atomic<int> g_received{0};
+std::atomic<long long> g_progressMs{0};
+static_assert(std::atomic<long long>::is_always_lock_free);
+
+long long NowMs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 extern "C" void OnSignal(int number)
 {
     const int saved = errno;
-    const auto byte = static_cast<unsigned char>(number);
-    // A full pipe already holds an end for the loop to read.
-    [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    const long long now = NowMs();
+    if (g_received.fetch_add(1) == 0) {
+        g_progressMs = now;
+        const auto byte = static_cast<unsigned char>(number);
+        // A full pipe already holds an end for the loop to read.
+        [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    } else if (now - g_progressMs.load() > SessionEndWatch::HungEndMs) {
+        // The orderly end hangs: the signal's own action ends the process.
+        struct sigaction action = {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(number, &action, nullptr);
+        ::raise(number);
+    }
     errno = saved;
 }
 
@@ -33,6 +59,7 @@ extern "C" void OnSignal(int number)
 
 SessionEndWatch::SessionEndWatch(QObject *parent) : QObject(parent)
 {
+    g_received = 0;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_pipe.data()) != 0) {
         std::perror("cantorix: no pipe for the end signals");
         g_pipe = {-1, -1};
@@ -42,7 +69,7 @@ SessionEndWatch::SessionEndWatch(QObject *parent) : QObject(parent)
         struct sigaction action = {};
         action.sa_handler = OnSignal;
         sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        action.sa_flags = SA_RESTART;
         for (const int number : kSignals)
             ::sigaction(number, &action, nullptr);
     }
@@ -69,6 +96,11 @@ SessionEndWatch::~SessionEndWatch()
             ::close(fd);
         fd = -1;
     }
+}
+
+void SessionEndWatch::NoteProgress()
+{
+    g_progressMs = NowMs();
 }
 
 void SessionEndWatch::ReadSignal()

@@ -3,9 +3,11 @@
 // it was told to end, in the two ways Linux says so:
 // - SIGTERM, SIGINT or SIGHUP (the session's processes are ended at logout,
 //   a terminal closes, Ctrl+C). The handler only writes the signal's number
-//   to a pipe; the main loop reads it and emits endNow(). Each signal's own
-//   action comes back after its first delivery, so a second one ends the
-//   process at once should the orderly end hang.
+//   to a pipe; the main loop reads it and emits endNow(). A later signal
+//   ends the process at once only when the orderly end has made no progress
+//   for HungEndMs (it hangs); while it works (writing a long list to the
+//   recovery file, say) later signals are ignored, so a second Ctrl+C or a
+//   second TERM from a logout never loses what it is keeping.
 // - the X session manager's request to save (Qt's commitDataRequest): the
 //   handler set by SetSaveHandler runs with whether boxes may be shown, and
 //   its false (the user kept the program) cancels the logout. The manager's
@@ -39,6 +41,12 @@ public:
 
     // The signal that arrived last, or 0.
     int LastSignal() const { return m_lastSignal; }
+
+    // How long the orderly end may go without progress before a later
+    // signal ends the process.
+    static constexpr int HungEndMs = 5000;
+    // The orderly end has moved on (the first signal counts as such).
+    static void NoteProgress();
 
 Q_SIGNALS:
     // A termination signal arrived (once per signal, from the loop), or the

@@ -10,6 +10,7 @@ program and the session.
 """
 
 import signal
+import time
 
 from harness import E2ETestCase
 from harness.files import make_tones, playlist_bytes, write_playlist
@@ -76,6 +77,30 @@ class SessionEndTests(E2ETestCase):
                 self.assertEqual(program.wait_exit(), 0, f"the exit status after {name}")
                 self.assertEqual(self.complaints(program), [])
                 self.expect_recovered_at_next_start(profile, env)
+
+    def test_a_second_signal_does_not_cut_short_the_keeping_of_a_long_list(self):
+        # 300,000 entries handed over after a first list: an unsaved list
+        # whose recovery file takes a while to write.
+        profile = self.new_profile()
+        env = self.state_env(profile)
+        first = write_playlist(self.tmp / "first.ply", ["/music/first.mp3"])
+        entries = [f"/music/album {i // 1000:03d}/track {i:06d}.mp3" for i in range(300_000)]
+        big = self.tmp / "big.ply"
+        big.write_bytes(playlist_bytes(entries))
+        # Not through the accessibility tree, which would walk every entry.
+        program = self.launch_program(str(first), str(big), profile=profile, env=env)
+        # The end signals are handled from before the window shows; given
+        # time to take the list in, both signals come during the end.
+        program.wait_mapped()
+        time.sleep(1)
+
+        # Twice, 50 ms apart, as a logout or a double Ctrl+C sends them.
+        program.proc.send_signal(signal.SIGTERM)
+        time.sleep(0.05)
+        program.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(program.wait_exit(), 0, "the exit status after two signals")
+        recovered = profile / "state" / "cantorix" / RECOVERED
+        self.assertEqual(recovered.read_bytes(), playlist_bytes(["/music/first.mp3", *entries]))
 
     def complaints(self, program):
         """Lines of standard error that tell of an unclean end."""

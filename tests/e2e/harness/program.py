@@ -210,12 +210,18 @@ class Program:
     def wait_window(self, timeout=START_TIMEOUT):
         """Wait for the main window: mapped on the display, and its frame on
         the accessibility bus."""
-        self.window_id = wait_until(self._main_window_id, timeout,
-                                    what=f"a visible window titled {self.title!r} of {self}")
+        self.wait_mapped(timeout)
         self.app = atspi.application(self.proc.pid, timeout)
         self.window = wait_until(
             lambda: self.app.find(name=self.title, role="frame", where=lambda n: n.showing),
             timeout, what=f"the accessible frame {self.title!r}")
+        return self
+
+    def wait_mapped(self, timeout=START_TIMEOUT):
+        """Wait for the main window to be mapped on the display only: for a
+        window whose accessibility tree would take too long to walk."""
+        self.window_id = wait_until(self._main_window_id, timeout,
+                                    what=f"a visible window titled {self.title!r} of {self}")
         return self
 
     def _main_window_id(self):
