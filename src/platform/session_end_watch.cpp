@@ -5,6 +5,8 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <X11/ICE/ICElib.h>
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -21,6 +23,29 @@ constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
 // [0] is written by the handler, [1] read by the loop.
 std::array<int, 2> g_pipe{-1, -1};
+
+// Never readable: the read end of a pipe whose write end stays open. A dead
+// session manager connection's descriptor is replaced by it, so the notifier
+// Qt keeps on that descriptor never fires again.
+std::array<int, 2> g_quiet{-1, -1};
+
+// The end for the loop to read; 0 stands for the session manager's loss.
+void PostEnd(unsigned char byte)
+{
+    // A full pipe already holds an end for the loop to read.
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+}
+
+// libICE's handler for a broken connection (the session manager is gone).
+// Its default ends the process; returning leaves the connection marked dead.
+extern "C" void OnIceConnectionLost(IceConn connection)
+{
+    if (g_quiet[0] >= 0)
+        ::dup2(g_quiet[0], IceConnectionNumber(connection));
+    std::fputs("cantorix: the session manager has gone; ending as at the end of a session\n",
+               stderr);
+    PostEnd(0);
+}
 
 // Signals received, and when the orderly end last moved on (monotonic ms);
 // both are read and written in the handler, so lock-free.
@@ -41,9 +66,7 @@ extern "C" void OnSignal(int number)
     const long long now = NowMs();
     if (g_received.fetch_add(1) == 0) {
         g_progressMs = now;
-        const auto byte = static_cast<unsigned char>(number);
-        // A full pipe already holds an end for the loop to read.
-        [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+        PostEnd(static_cast<unsigned char>(number));
     } else if (now - g_progressMs.load() > SessionEndWatch::HungEndMs) {
         // The orderly end hangs: the signal's own action ends the process.
         struct sigaction action = {};
@@ -72,6 +95,8 @@ SessionEndWatch::SessionEndWatch(QObject *parent) : QObject(parent)
         action.sa_flags = SA_RESTART;
         for (const int number : kSignals)
             ::sigaction(number, &action, nullptr);
+        if (::pipe2(g_quiet.data(), O_CLOEXEC) == 0)
+            IceSetIOErrorHandler(OnIceConnectionLost);
     }
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, &SessionEndWatch::CommitData,
@@ -91,6 +116,13 @@ SessionEndWatch::~SessionEndWatch()
 {
     for (const int number : kSignals)
         std::signal(number, SIG_DFL);
+    // Back to libICE's default.
+    IceSetIOErrorHandler(nullptr);
+    for (int &fd : g_quiet) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
     for (int &fd : g_pipe) {
         if (fd >= 0)
             ::close(fd);

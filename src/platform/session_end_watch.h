@@ -13,7 +13,10 @@
 //   its false (the user kept the program) cancels the logout. The manager's
 //   order to leave (Qt turns it into a Quit event for the application) is
 //   reported as endNow() too, before Qt closes the windows: a manager may
-//   send it without asking to save first.
+//   send it without asking to save first. A manager that goes away (its
+//   connection breaks) is a session end without leave to ask, endNow(),
+//   where libICE would have ended the process with status 1; the dead
+//   connection is quietened so nothing polls it again.
 //
 // One instance at a time, on the main thread; the signal actions are put
 // back when it is destroyed.

@@ -102,6 +102,18 @@ class SessionEndTests(E2ETestCase):
         recovered = profile / "state" / "cantorix" / RECOVERED
         self.assertEqual(recovered.read_bytes(), playlist_bytes(["/music/first.mp3", *entries]))
 
+    def test_a_session_manager_that_goes_away_ends_the_session_without_asking(self):
+        profile = self.new_profile()
+        with SessionManager(self.tmp) as manager:
+            env = {**self.state_env(profile), "SESSION_MANAGER": manager.address}
+            program = self.start_edited(profile, env)
+            manager.wait_for("registered")
+            # Gone without a word, as a crashed desktop session's manager is.
+            manager.proc.kill()
+            self.assertEqual(program.wait_exit(), 0, "the exit status once the manager is gone")
+        self.assertEqual(self.complaints(program), [])
+        self.expect_recovered_at_next_start(profile, env)
+
     def complaints(self, program):
         """Lines of standard error that tell of an unclean end."""
         return [line for line in program.output().splitlines()
