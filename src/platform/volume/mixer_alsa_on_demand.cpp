@@ -1,6 +1,6 @@
 #include "mixer_alsa_on_demand.h"
 
-#include "alsa/alsa_module.h"
+#include "alsa_module.h"
 #include "on_demand_module.h"
 
 #include <QString>

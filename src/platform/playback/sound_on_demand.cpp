@@ -1,7 +1,7 @@
 #include "sound_on_demand.h"
 
 #include "on_demand_module.h"
-#include "sound/sound_module.h"
+#include "sound_module.h"
 
 #include <utility>
 

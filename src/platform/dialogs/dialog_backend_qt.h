@@ -18,7 +18,7 @@
 // chosen among existing ones; the colour dialog always shows its colour mixer;
 // the font dialog has no size limits and no text colour.
 
-#include "print/choose_printer.h"
+#include "choose_printer.h"
 #include "services/dialog_backend.h"
 
 #include <QPointer>
