@@ -322,27 +322,31 @@ bool Report(const char *name, const Timing (&t)[3], double budgetMs)
 }
 
 // Opening another player's playlist may take this many times as long as
-// opening the player's own file with the same entries.
-constexpr double kOpenRatioLimit = 1.5;
+// opening the player's own file with the same entries: M3U8 ...
+constexpr double kM3u8RatioLimit = 1.5;
+// ... and XSPF, whose file is about three times the bytes of the .ply file
+// (each entry a track element with its location, title and duration,
+// indented), all of which the XML parser has to go through.
+constexpr double kXspfRatioLimit = 3.0;
 
 // The same row for a command held to a multiple of a reference row's median
 // at the middle size instead of a budget in milliseconds; the ratio is
 // printed with the verdict.
 bool ReportBeside(const char *name, const Timing (&t)[3], const Timing (&reference)[3],
-                  const char *referenceName)
+                  const char *referenceName, double ratioLimit)
 {
     const double growth = Growth(t[1], t[2]);
     const double ratio = reference[1].median > 0 ? t[1].median / reference[1].median : 0.0;
-    const bool inBudget = reference[1].median > 0 && ratio <= kOpenRatioLimit;
+    const bool inBudget = reference[1].median > 0 && ratio <= ratioLimit;
     const bool linear = growth <= kLinearGrowthLimit;
     char budget[32];
-    std::snprintf(budget, sizeof budget, "<=%.1fx %s", kOpenRatioLimit, referenceName);
+    std::snprintf(budget, sizeof budget, "<=%.1fx %s", ratioLimit, referenceName);
     char verdict[64];
     if (inBudget && linear)
         std::snprintf(verdict, sizeof verdict, "yes (%.2fx %s)", ratio, referenceName);
     else if (!inBudget)
         std::snprintf(verdict, sizeof verdict, "NO: %.2fx %s, over %.1fx", ratio, referenceName,
-                      kOpenRatioLimit);
+                      ratioLimit);
     else
         std::snprintf(verdict, sizeof verdict, "NO: faster than linear (%.2fx %s)", ratio,
                       referenceName);
@@ -421,8 +425,12 @@ int main(int argc, char **argv)
             opens[format][i] = atSize[format];
     }
     allMet = Report("Open (append)", opens[Ply], 150) && allMet;
-    allMet = ReportBeside("Open (append) .m3u8", opens[M3u8], opens[Ply], ".ply") && allMet;
-    allMet = ReportBeside("Open (append) .xspf", opens[Xspf], opens[Ply], ".ply") && allMet;
+    allMet =
+        ReportBeside("Open (append) .m3u8", opens[M3u8], opens[Ply], ".ply", kM3u8RatioLimit) &&
+        allMet;
+    allMet =
+        ReportBeside("Open (append) .xspf", opens[Xspf], opens[Ply], ".ply", kXspfRatioLimit) &&
+        allMet;
     for (const Operation &op : operations) {
         Timing timings[3];
         for (int i = 0; i < 3; ++i) {
@@ -472,8 +480,9 @@ int main(int argc, char **argv)
                 sizes[1], sizes[2], kLinearGrowthLimit, sizes[1]);
     std::printf(
         "(Open (append) .m3u8 and .xspf read the same entries as the .ply file, written "
-        "as other players write them; each may take at most %.1fx the .ply median at %d "
-        "entries, the ratio printed with its verdict, and is held to the same rule on growth.)\n",
-        kOpenRatioLimit, sizes[1]);
+        "as other players write them; they may take at most %.1fx and %.1fx the .ply median "
+        "at %d entries (the .xspf file has about three times the bytes), the ratio printed "
+        "with its verdict, and are held to the same rule on growth.)\n",
+        kM3u8RatioLimit, kXspfRatioLimit, sizes[1]);
     return allMet ? 0 : 1;
 }

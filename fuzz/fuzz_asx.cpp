@@ -435,7 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QStringList entries = read(path, bytes);
     check(read(path, bytes) == entries, "the same bytes give the same entries");
-    check(read(path, bytes, Delivery::Dribble, dribbleStep(bytes, control >> 3)) == entries,
+    check(read(path, bytes, Delivery::Dribble, dribbleStep(control >> 3)) == entries,
           "reading a few bytes at a time gives the same entries");
     // A pipe cannot be read twice: what is not XML gives nothing there.
     const QStringList piped = read(path, bytes, Delivery::Pipe);

@@ -113,14 +113,11 @@ inline QStringList read(const QString &filePath, const QByteArray &bytes,
     return entries;
 }
 
-// The read size of a dribbled reading of Bytes, from a choice of 0 to 31.
-// QXmlStreamReader (Qt 6.4) misreads UTF-16 handed to it in pieces of odd
-// size, and the XML readers hand a UTF-16 file over as it is read: such a
-// file is read in pieces of even size.
-inline qint64 dribbleStep(QByteArrayView bytes, unsigned choice)
+// The read size of a dribbled reading, from a choice of 0 to 31:
+// odd sizes too, so that UTF-16 units fall across reads.
+inline qint64 dribbleStep(unsigned choice)
 {
-    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
-    return utf16 ? 2 * (1 + qint64(choice)) : 1 + qint64(choice);
+    return 1 + qint64(choice);
 }
 
 // The playlist folders the targets read from: an everyday one, the root

@@ -266,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (built)
         check(entries == expected, "a well-formed file gives each track's first location");
     check(read(path, bytes) == entries, "the same bytes give the same entries");
-    check(read(path, bytes, Delivery::Dribble, dribbleStep(bytes, control >> 3)) == entries,
+    check(read(path, bytes, Delivery::Dribble, dribbleStep(control >> 3)) == entries,
           "reading a few bytes at a time gives the same entries");
 
     // Reading stops at the first fault and keeps what came before it: a

@@ -12,7 +12,7 @@ CANTORIX_RUN_PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-libav timgm6mb-soundfont glib-networking
-  libpulse-dev libasound2-dev libcdio-dev libxcb1-dev libxcb-xtest0-dev libice-dev
+  libpulse-dev libasound2-dev libcdio-dev libexpat1-dev libxcb1-dev libxcb-xtest0-dev libice-dev
   shared-mime-info desktop-file-utils
 )
 

@@ -134,6 +134,14 @@ const FileCase kFiles[] = {
      "  </trackList>\n</playlist>\n"sv,
      {u"/m/a b.flac"_s, u"/home/u/Lists/Music/Café.ogg"_s, u"http://example.com/x.mp3?a=1&b=2"_s,
       u"/m/d.mp3"_s}},
+    // Entities of the file's own DTD, declared directly or through a
+    // parameter entity, are expanded.
+    {"entities.xspf",
+     "<!DOCTYPE playlist [<!ENTITY % decl \"<!ENTITY music '/home/u/Music'>\"> %decl;\n"
+     "<!ENTITY live \"http://radio.example/live\">]>\n"
+     "<playlist><trackList><track><location>&music;/a.ogg</location></track>"
+     "<track><location>&live;</location></track></trackList></playlist>"sv,
+     {u"/home/u/Music/a.ogg"_s, u"http://radio.example/live"_s}},
     // Plain paths where URIs belong, as some writers put them.
     {"plain.xspf",
      "<playlist><trackList><track><location>../up.mp3</location></track>"
@@ -163,6 +171,28 @@ const FileCase kFiles[] = {
      "<playlist xmlns=\"http://xspf.org/ns/0/\"><trackList><track><location>/m/a.mp3</location>"
      "</track><track><location>/m/b."sv,
      {u"/m/a.mp3"_s}},
+    // Faults of the XML inside the second track: the first stays.
+    {"unbound-prefix.xspf",
+     "<playlist><track><location>/m/a.mp3</location></track>"
+     "<x:track><location>/m/b.mp3</location></x:track></playlist>"sv,
+     {u"/m/a.mp3"_s}},
+    {"control-character.xspf",
+     "<playlist><track><location>/m/a.mp3</location></track>"
+     "<track><location>/m/\x01b.mp3</location></track></playlist>"sv,
+     {u"/m/a.mp3"_s}},
+    {"misspelt-end-tag.xspf",
+     "<playlist><track><location>/m/a.mp3</location></track>"
+     "<track><location>/m/b.mp3</locatoin></track></playlist>"sv,
+     {u"/m/a.mp3"_s}},
+    // A U+FEFF that starts a text is a character of it, no byte-order mark.
+    {"feff.xspf",
+     "\xEF\xBB\xBF<playlist><track><location>\xEF\xBB\xBF/m/a.mp3</location></track>"
+     "<track><location>&#xFEFF;b.mp3</location></track></playlist>"sv,
+     {u"/home/u/Lists/\uFEFF/m/a.mp3"_s, u"/home/u/Lists/\uFEFFb.mp3"_s}},
+    {"feff.asx",
+     "<asx><ref href=\"\xEF\xBB\xBF"
+     "c.wma\"/></asx>"sv,
+     {u"/home/u/Lists/\uFEFFc.wma"_s}},
 
     // ASX: every ref's href, names in any case, entryref left out.
     {"mixed.asx",

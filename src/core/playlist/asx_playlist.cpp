@@ -2,31 +2,52 @@
 
 #include "playlist/asx_scan.h"
 #include "playlist/ini_playlist.h"
-#include "playlist/xml_text_feed.h"
+#include "playlist/xml_events.h"
 
 #include <QStringList>
-#include <QXmlStreamReader>
 
 namespace AsxPlaylist {
 
 namespace {
 
+// Names compare without case. ASCII case is enough: no other letter folds
+// to one of those of "ref" or "href".
+bool SameName(QByteArrayView name, QByteArrayView word)
+{
+    return name.size() == word.size() &&
+           qstrnicmp(name.data(), word.data(), size_t(word.size())) == 0;
+}
+
+// Collects the href of each <ref>.
+class Refs final : public XmlEvents::Handler
+{
+public:
+    explicit Refs(QStringList &hrefs) : m_hrefs(hrefs) {}
+
+    void StartElement(QByteArrayView name, const XmlEvents::Attributes &attributes) override
+    {
+        if (!SameName(name, "ref"))
+            return;
+        const qsizetype count = attributes.Count();
+        for (qsizetype i = 0; i < count; ++i) {
+            if (SameName(attributes.LocalName(i), "href")) {
+                m_hrefs << XmlEvents::Decoded(attributes.Value(i));
+                return;
+            }
+        }
+    }
+    void EndElement() override {}
+    void Text(QByteArrayView) override {}
+
+private:
+    QStringList &m_hrefs;
+};
+
 // The href values of a well-formed file, or nothing when it is not one.
 bool ReadWellFormed(QIODevice &device, QStringList &hrefs)
 {
-    QXmlStreamReader xml;
-    return XmlTextFeed::Read(device, xml, [&](QXmlStreamReader::TokenType token) {
-        if (token != QXmlStreamReader::StartElement ||
-            xml.name().compare(u"ref", Qt::CaseInsensitive) != 0)
-            return true;
-        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
-            if (attribute.name().compare(u"href", Qt::CaseInsensitive) == 0) {
-                hrefs << attribute.value().toString();
-                break;
-            }
-        }
-        return true;
-    });
+    Refs refs(hrefs);
+    return XmlEvents::Read(device, refs);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 //
 // These files are often not well-formed XML (unquoted attributes, unclosed
 // <ref> tags, tags closed in another case, a bare '&'). The file is first
-// read as XML with QXmlStreamReader (through XmlTextFeed); when that fails
+// read as XML (XmlEvents, libexpat); when that fails
 // anywhere, what it read is dropped and the whole file is scanned tolerantly
 // instead (AsxScan), so a sloppy file still gives all its entries and never
 // some of them twice.

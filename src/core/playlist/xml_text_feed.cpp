@@ -2,9 +2,7 @@
 
 #include "playlist/playlist_text.h"
 
-#include <QByteArray>
-
-namespace XmlTextFeed {
+#include <QString>
 
 namespace {
 
@@ -20,7 +18,7 @@ bool IsContinuation(char byte)
 // line's encoding is judged on the whole line. A line longer than
 // LongestLine is decoded in pieces (cut where no UTF-8 sequence is split),
 // so one huge line never has to be held whole. 0: wait for more.
-qsizetype CutPoint(const QByteArray &text)
+qsizetype CutPoint(QByteArrayView text)
 {
     const qsizetype lineFeed = text.lastIndexOf('\n');
     if (lineFeed >= 0)
@@ -35,11 +33,10 @@ qsizetype CutPoint(const QByteArray &text)
     return cut;
 }
 
-// Text as UTF-8: lines that are UTF-8 as they are, others read as Windows-1252.
+// Text that is not all valid UTF-8 as UTF-8: its lines that are UTF-8 as
+// they are, the others read as Windows-1252.
 QByteArray AsUtf8(QByteArrayView text)
 {
-    if (text.isValidUtf8())
-        return text.toByteArray();
     QByteArray out;
     out.reserve(text.size() + text.size() / 8);
     qsizetype start = 0;
@@ -56,157 +53,48 @@ QByteArray AsUtf8(QByteArrayView text)
     return out;
 }
 
-enum class Drained
-{
-    WantsMore, // the text so far is used up
-    Ended,     // the document ended
-    Over       // a fault, or the caller stopped
-};
-
-// Runs the reader over what it has.
-Drained Drain(QXmlStreamReader &xml, const TokenSink &eachToken)
-{
-    for (;;) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-            return Drained::WantsMore;
-        if (xml.hasError() || !eachToken(token))
-            return Drained::Over;
-        if (token == QXmlStreamReader::EndDocument)
-            return Drained::Ended;
-    }
-}
-
-// Whether only blanks, comments and processing instructions follow the
-// document: a reader fed piece by piece ends the document at its root's end
-// tag when the text so far ends there, and never sees what comes after.
-class Trailer
-{
-public:
-    // False as soon as something else shows.
-    bool Take(QByteArrayView bytes)
-    {
-        for (const char c : bytes) {
-            m_last3 = (m_last3 << 8) | uchar(c);
-            switch (m_state) {
-            case State::Between:
-                if (c == '<')
-                    m_state = State::Open;
-                else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-                    return false;
-                break;
-            case State::Open:
-                if (c == '?')
-                    m_state = State::Instruction;
-                else if (c == '!')
-                    m_state = State::Bang;
-                else
-                    return false;
-                break;
-            case State::Bang:
-            case State::BangDash:
-                if (c != '-')
-                    return false;
-                m_state = m_state == State::Bang ? State::BangDash : State::Comment;
-                m_last3 = 0;
-                break;
-            case State::Comment:
-                if ((m_last3 & 0xFFFFFF) == ('-' << 16 | '-' << 8 | '>'))
-                    m_state = State::Between;
-                break;
-            case State::Instruction:
-                if ((m_last3 & 0xFFFF) == ('?' << 8 | '>'))
-                    m_state = State::Between;
-                break;
-            }
-        }
-        return true;
-    }
-    bool Closed() const { return m_state == State::Between; }
-
-private:
-    enum class State
-    {
-        Between,
-        Open,
-        Bang,
-        BangDash,
-        Comment,
-        Instruction
-    };
-    State m_state = State::Between;
-    quint32 m_last3 = 0;
-};
-
-// Reads what is left after the document and reports whether it is only
-// what may follow one.
-bool OnlyMiscellanyFollows(QByteArrayView pending, QIODevice &device)
-{
-    Trailer trailer;
-    if (!trailer.Take(pending))
-        return false;
-    QByteArray buffer(ChunkSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = device.read(buffer.data(), ChunkSize);
-        if (got <= 0)
-            return trailer.Closed();
-        if (!trailer.Take(QByteArrayView(buffer.constData(), got)))
-            return false;
-    }
-}
-
 } // namespace
 
-bool Read(QIODevice &Device, QXmlStreamReader &Xml, const TokenSink &EachToken)
+XmlTextFeed::XmlTextFeed(QIODevice &Device) : m_device(Device) {}
+
+bool XmlTextFeed::ReadMore()
 {
-    enum class Mode
-    {
-        Undecided, // fewer than two bytes seen
-        Text,      // decoded here, handed over as UTF-8
-        Utf16      // handed over as it is
-    };
-    Mode mode = Mode::Undecided;
-    QByteArray pending;
-    QByteArray buffer(ChunkSize, Qt::Uninitialized); // one read's bytes
-    for (;;) {
-        const qint64 got = Device.read(buffer.data(), ChunkSize);
-        const bool end = got <= 0;
-        if (!end)
-            pending.append(buffer.constData(), got);
-        if (mode == Mode::Undecided) {
-            if (pending.size() < 2 && !end)
-                continue;
-            mode = pending.startsWith("\xFF\xFE") || pending.startsWith("\xFE\xFF") ? Mode::Utf16
-                                                                                    : Mode::Text;
-            // Text handed over as a string fixes the reader on UTF-8,
-            // whatever the document declares.
-            if (mode == Mode::Text)
-                Xml.addData(QString());
-        }
-        qsizetype cut = 0;
-        if (end)
-            cut = pending.size();
-        else if (mode == Mode::Utf16)
-            cut = pending.size() & ~qsizetype(1); // whole UTF-16 units only
-        else
-            cut = CutPoint(pending);
-        if (cut > 0) {
-            const QByteArrayView text = QByteArrayView(pending).first(cut);
-            Xml.addData(mode == Mode::Utf16 ? text.toByteArray() : AsUtf8(text));
-            pending.remove(0, cut);
-        }
-        switch (Drain(Xml, EachToken)) {
-        case Drained::WantsMore:
-            if (end)
-                return false;
-            break;
-        case Drained::Ended:
-            // The reader has seen all of a UTF-16 file, or nothing is left.
-            return mode == Mode::Utf16 || OnlyMiscellanyFollows(pending, Device);
-        case Drained::Over:
-            return false;
-        }
-    }
+    const qsizetype old = m_pending.size();
+    m_pending.resize(old + ChunkSize);
+    const qint64 got = m_device.read(m_pending.data() + old, ChunkSize);
+    m_pending.resize(old + (got > 0 ? qsizetype(got) : 0));
+    return got > 0;
 }
 
-} // namespace XmlTextFeed
+QByteArrayView XmlTextFeed::Next(qsizetype Wanted)
+{
+    m_pending.remove(0, m_handed);
+    m_handed = 0;
+    if (m_atEnd)
+        return {};
+    for (;;) {
+        bool more = true;
+        // The first two bytes tell a UTF-16 file before anything is handed over.
+        while (more && (m_pending.size() < Wanted || (!m_started && m_pending.size() < 2)))
+            more = ReadMore();
+        if (!m_started) {
+            m_started = true;
+            if (m_pending.startsWith("\xFF\xFE") || m_pending.startsWith("\xFE\xFF"))
+                m_encoding = Encoding::Utf16;
+        }
+        qsizetype cut = m_pending.size();
+        if (more && m_encoding == Encoding::Utf8)
+            cut = CutPoint(m_pending);
+        if (cut == 0 && more) {
+            Wanted = m_pending.size() + 1; // no whole line yet
+            continue;
+        }
+        m_atEnd = !more;
+        m_handed = cut;
+        const QByteArrayView text = QByteArrayView(m_pending).first(cut);
+        if (m_encoding == Encoding::Utf16 || text.isValidUtf8())
+            return text;
+        m_decoded = AsUtf8(text);
+        return m_decoded;
+    }
+}

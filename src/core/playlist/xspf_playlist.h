@@ -8,9 +8,9 @@
 // its local path, a relative reference is percent-decoded and resolved against the playlist's
 // folder, another scheme stays as written (PlaylistEntry). A location with a blank in it is no URI
 // but a plain path, as some writers put it (its '%' stays as it is). The XML is read by
-// QXmlStreamReader (through XmlTextFeed), which expands no external entity
-// and limits entity expansion; on malformed XML the entries read before the
-// fault are kept and reading stops.
+// XmlEvents (libexpat), which reads nothing outside the file and limits
+// entity expansion; on malformed XML the entries read before the fault are
+// kept and reading stops.
 
 #include "playlist/playlist_entry.h"
 
