@@ -339,6 +339,27 @@ TEST_F(CdFixture, ATimerTickWhileTheBoxIsOpenShowsNoSecondBox)
     EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
+TEST_F(CdFixture, PlayThroughStopsAtTheEndOfItsTrackEvenAfterASeek)
+{
+    cd->OpenCD();
+    cd->SetTrack(5);
+    cd->PlayThrough(5);
+    drive.Advance(Seconds(0, 30));
+    cd->SeekInTrack(5, 50);
+    EXPECT_TRUE(drive.IsPlaying());
+    drive.Advance(Seconds(0, 15)); // track 5 is 1:00.01 long
+    EXPECT_FALSE(drive.IsPlaying());
+    EXPECT_EQ(drive.PositionTmsf(), Tmsf(6, 0, 0));
+    EXPECT_EQ(cd->Track(), 6);
+
+    // The last track plays to the end of the disc.
+    cd->SetTrack(12);
+    cd->PlayThrough(12);
+    drive.Advance(Seconds(0, 3));
+    EXPECT_EQ(cd->Track(), 13);
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(CdFixture, SecondsIntoTrackAndSeekInTrackMoveWithinTheTrack)
 {
     PlayTrack(2);
@@ -383,6 +404,7 @@ enum class Call
     OpenCD,
     CloseCD,
     Play,
+    PlayThrough,
     Pause,
     StopCD,
     Eject,
@@ -424,6 +446,9 @@ int Make(CCD &cd, const Step &step)
         break;
     case Call::Play:
         cd.Play();
+        break;
+    case Call::PlayThrough:
+        cd.PlayThrough(step.track);
         break;
     case Call::Pause:
         cd.Pause();
@@ -490,9 +515,9 @@ rc::Gen<Step> AnyStep()
 {
     return rc::gen::build<Step>(
         rc::gen::set(&Step::call,
-                     rc::gen::element(Call::OpenCD, Call::CloseCD, Call::Play, Call::Pause,
-                                      Call::StopCD, Call::Eject, Call::SetTrack, Call::SeekInTrack,
-                                      Call::Track, Call::SecondsIntoTrack)),
+                     rc::gen::element(Call::OpenCD, Call::CloseCD, Call::Play, Call::PlayThrough,
+                                      Call::Pause, Call::StopCD, Call::Eject, Call::SetTrack,
+                                      Call::SeekInTrack, Call::Track, Call::SecondsIntoTrack)),
         rc::gen::set(&Step::track, rc::gen::inRange(0, 14)),
         rc::gen::set(&Step::seconds, rc::gen::inRange(-1, 400)));
 }

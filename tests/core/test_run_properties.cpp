@@ -283,7 +283,7 @@ protected:
         RC_ASSERT(!Paused() || active);
         RC_ASSERT(form->List1->Enabled() == !active);
         RC_ASSERT(form->List2->Enabled() == !active);
-        RC_ASSERT(form->Timer1->Enabled() == (active && CdItem()));
+        RC_ASSERT(form->Timer1->Enabled() == (active && CdItem() && !Paused()));
 
         // At most one item sounds, and it is the current one.
         const bool filePlaying = player.CurrentState() == FakeMediaPlayer::State::Playing;

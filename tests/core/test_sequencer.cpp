@@ -468,23 +468,30 @@ TEST_F(Sequencer, ACdRunMovesOnWhenTheDiscMovesIntoTheNextTrack)
     form->Timer1->Tick();
     EXPECT_EQ(Status(), QStringLiteral("Playing File: Track05.cda (1 of 3)"));
 
-    // Into track 6: the next item starts on its next tick.
+    // At the end of track 5 the disc stops, at the start of track 6: nothing
+    // of track 6 is heard before its own item starts it, on the next tick.
     drive.Advance(2 * 60 * 1000 + 500);
+    EXPECT_FALSE(drive.IsPlaying());
+    EXPECT_EQ(drive.PositionTmsf(), SimulatedCdDrive::Tmsf(6, 0, 0));
     form->Timer1->Tick();
     EXPECT_EQ(Status(), QStringLiteral("Playing File: Track06.cda (2 of 3)"));
     EXPECT_EQ(form->CurrentTrack, 6);
 
-    // Pause holds the disc where it is; Resume plays on from there.
+    // Pause holds the disc where it is, and nothing polls it meanwhile;
+    // Resume plays on from there, to the end of the track again.
     form->PauseMenu->Click();
     EXPECT_FALSE(drive.IsPlaying());
+    EXPECT_FALSE(form->Timer1->Enabled());
     const uint32_t held = drive.PositionTmsf();
     drive.Advance(10 * 1000);
     EXPECT_EQ(drive.PositionTmsf(), held);
     form->PauseMenu->Click();
     EXPECT_TRUE(drive.IsPlaying());
+    EXPECT_TRUE(form->Timer1->Enabled());
+    drive.Advance(3 * 60 * 1000);
+    EXPECT_EQ(drive.PositionTmsf(), SimulatedCdDrive::Tmsf(7, 0, 0));
 
     // A media item after a CD item stops the disc first.
-    drive.Advance(3 * 60 * 1000);
     form->Timer1->Tick();
     EXPECT_FALSE(drive.IsPlaying());
     EXPECT_EQ(player.Started(), QStringList{QStringLiteral("/music/after.mp3")});

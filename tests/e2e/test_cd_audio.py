@@ -10,6 +10,7 @@ import time
 
 from harness import E2ETestCase
 from harness.files import make_disc_image, make_tones, write_playlist
+from harness.waiting import wait_until
 
 FILE = "&File"
 SEEK_NEXT, SEEK_PREVIOUS = "S&eek Next", "Seek Pre&vious"
@@ -100,7 +101,9 @@ class CdAudioTests(E2ETestCase):
         def position():
             found = re.search(r"int64 (\d+)", player_property("Position"))
             return int(found.group(1)) if found else -1
-        self.assertGreaterEqual(position(), 3_000_000, "Position after the seek")
+        # Asked while the drive answers a poll of the window's, the first
+        # answer may be the place before the move.
+        wait_until(lambda: position() >= 3_000_000, timeout=1, what="Position after the seek")
         sought = time.monotonic()
         self.assertEventually(lambda: self.status(program), playing("After.wav", 2, 2),
                               "Label2 after the track", timeout=RUN_TIMEOUT)

@@ -152,14 +152,29 @@ void CCD::DoCloseCD()
 
 void CCD::Play()
 {
-    Run([this] {
-        MciParams play;
-        play.Callback = 0;
-        if (Failed(m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::NOTIFY, play),
-                   QStringLiteral("Play")))
-            return;
-        Playing = true;
+    Run([this] { StartPlay(0); });
+}
+
+void CCD::PlayThrough(int track)
+{
+    Run([this, track] {
+        // The start of the next track is where this one ends.
+        const bool hasNext = track >= 1 && track < m_tracks.size() && track + 1 <= 0xFF;
+        StartPlay(hasNext ? MCI_MAKE_TMSF(uint8_t(track + 1), 0, 0) : 0);
     });
+}
+
+void CCD::StartPlay(uint32_t end)
+{
+    MciParams play;
+    play.Callback = 0;
+    play.To = end;
+    const uint32_t flags = end != 0 ? Mci::NOTIFY | Mci::TO : Mci::NOTIFY;
+    if (Failed(m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, flags, play),
+               QStringLiteral("Play")))
+        return;
+    Playing = true;
+    PlayEnd = end;
 }
 
 void CCD::Pause()
@@ -220,7 +235,11 @@ void CCD::SetPosition(int track, int minutes, int seconds)
     play.From = MCI_MAKE_TMSF(uint8_t(track), uint8_t(minutes), uint8_t(seconds));
     uint32_t error = 0;
     if (Playing) {
-        error = m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, Mci::FROM, play);
+        // A play that ends with its track keeps doing so, while it stays
+        // within that track.
+        play.To = MCI_TMSF_TRACK(PlayEnd) > track ? PlayEnd : 0;
+        const uint32_t flags = play.To != 0 ? Mci::FROM | Mci::TO : Mci::FROM;
+        error = m_mci.SendCommand(OpenParms.DeviceId, Mci::PLAY, flags, play);
     } else {
         // From and to the same place: the disc moves there without playing.
         play.To = play.From;

@@ -23,7 +23,7 @@
 // a thread of its own, or a failure box), so a timer tick or a user's
 // command can call in while another routine is under way. Such a call never
 // interleaves its commands with the waiting routine's: OpenCD, CloseCD,
-// Play, Pause, StopCD, Eject, SetTrack and SeekInTrack are queued and run in
+// Play, PlayThrough, Pause, StopCD, Eject, SetTrack and SeekInTrack are queued and run in
 // the order they were called as soon as the outermost routine returns;
 // Track, Minutes and Seconds have no fresh position to give and answer as
 // after a failure (0); SecondsIntoTrack answers from the last position read
@@ -64,6 +64,11 @@ public:
     // Plays from the current position to the end of the disc and returns at
     // once; nobody is told when the disc stops.
     void Play();
+    // As Play, but stops at the end of track: the disc then stands at the
+    // start of the next track (or on the lead-out after the last), so Track
+    // reads past track and no sound of the next track is heard. A track not
+    // on the disc plays to the end of the disc, as Play does.
+    void PlayThrough(int track);
     // Stops the disc where it is; a later Play goes on from there.
     void Pause();
     // Stops the disc and moves it to the start of track 1.
@@ -98,6 +103,8 @@ public:
     void ResetErrorReports();
 
 private:
+    // Plays from the current position to end (TMSF; 0: the end of the disc).
+    void StartPlay(uint32_t end);
     // Runs routine now, or queues it while another routine is under way.
     void Run(std::function<void()> routine);
     // Marks a routine under way; the last to end runs what was queued.
@@ -129,6 +136,8 @@ private:
     // True after a successful Play, false after Pause and StopCD: decides
     // whether SetPosition plays on or only moves.
     bool Playing = false;
+    // Where the current play stops (TMSF); 0 for the end of the disc.
+    uint32_t PlayEnd = 0;
     QList<int> m_tracks;
     std::set<std::pair<QString, uint32_t>> m_reported;
     // Routines under way (nested only through a wait's event loop).

@@ -284,7 +284,8 @@ void frmMain::PlayCurrentItem()
             CD->SetTrack(CurrentTrack);
             if (run != m_runNumber)
                 return;
-            CD->Play();
+            // To the end of the track only: the next item starts it afresh.
+            CD->PlayThrough(CurrentTrack);
             if (run != m_runNumber)
                 return;
             ResetPauseCaptions();
@@ -463,7 +464,8 @@ void frmMain::PauseMenu_Click()
         PausePop->SetCaption(QStringLiteral("Pa&use"));
         PauseTray->SetCaption(QStringLiteral("Pa&use"));
         if (cdItem && CD) {
-            CD->Play();
+            Timer1->SetEnabled(true);
+            CD->PlayThrough(CurrentTrack);
         } else if (m_services.Player) {
             QString error;
             m_services.Player->Play(&error);
@@ -472,10 +474,13 @@ void frmMain::PauseMenu_Click()
         PauseMenu->SetCaption(kPausedCaption);
         PausePop->SetCaption(QStringLiteral("&Resume"));
         PauseTray->SetCaption(QStringLiteral("&Resume"));
-        if (cdItem && CD)
+        if (cdItem && CD) {
+            // A paused disc does not move on: nothing to poll for.
+            Timer1->SetEnabled(false);
             CD->Pause();
-        else if (m_services.Player)
+        } else if (m_services.Player) {
             m_services.Player->Pause();
+        }
     }
 }
 
