@@ -41,6 +41,11 @@ TEST(ListBoxModel, RemovingScatteredEntriesMatchesRemovingThemOneByOne)
         reference.AddItems(Numbers(2000));
         std::vector<int> removed;
         for (int i = 0; i < 2000; ++i) {
+            // The number each entry keeps goes with it.
+            if (i % 5 == 0) {
+                list.SetItemData(i, i + 1);
+                reference.SetItemData(i, i + 1);
+            }
             if (random() % every == 0)
                 removed.push_back(i);
             else if (random() % 3 == 0) {
@@ -55,6 +60,12 @@ TEST(ListBoxModel, RemovingScatteredEntriesMatchesRemovingThemOneByOne)
         EXPECT_EQ(list.Items(), reference.Items());
         EXPECT_EQ(list.SelectedIndexes(), reference.SelectedIndexes());
         EXPECT_EQ(list.SelCount(), static_cast<int>(reference.SelectedIndexes().size()));
+        for (int i = 0; i < list.ListCount(); ++i) {
+            ASSERT_EQ(list.ItemData(i), reference.ItemData(i)) << i;
+            ASSERT_EQ(list.ItemData(i),
+                      list.List(i).toInt() % 5 == 0 ? list.List(i).toInt() + 1 : 0)
+                << i;
+        }
         EXPECT_EQ(list.rowCount(), reference.rowCount());
     }
 }

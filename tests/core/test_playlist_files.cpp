@@ -90,6 +90,41 @@ TEST_F(PlaylistFiles, SavingAsM3u8WritesM3uThatOpensToTheSameList)
     EXPECT_EQ(DisplayNames().at(2), QString::fromUtf8("\U0001F600.ogg"));
 }
 
+TEST_F(PlaylistFiles, RelativeEntriesOfAPlyNameTheSameFilesWhenSavedAsM3u)
+{
+    // Kept as written in the list and in a .ply; an M3U elsewhere would read
+    // them against its own folder, so it gets the files they name.
+    QDir(dir.path()).mkpath(u"Lists/Sub"_s);
+    const QString lists = dir.filePath(u"Lists"_s);
+    const QString ply =
+        WritePlaylist(u"Lists/mix.ply"_s, "../Music/a.mp3\r\n/m/b.mp3\r\nSub\\c.wav\r\nd.ogg\r\n");
+    dialogs.AnswerOpen(QStringList{ply});
+    form->LoadMenu->Click();
+    ASSERT_EQ(Paths(),
+              (QStringList{u"../Music/a.mp3"_s, u"/m/b.mp3"_s, u"Sub\\c.wav"_s, u"d.ogg"_s}));
+    // Entries that move, go or come keep to their own folder.
+    Select({3});
+    form->MoveUpMenu->Click();
+    Select({0});
+    form->RemoveMenu->Click();
+    form->OpenHandedFile(MakeFile(u"e.mp3"_s));
+
+    const QString m3u = dir.filePath(u"Elsewhere/mix.m3u8"_s);
+    QDir(dir.path()).mkpath(u"Elsewhere"_s);
+    dialogs.AnswerSave(m3u);
+    form->SaveMenu->Click();
+    EXPECT_EQ(ReadAll(m3u), (u"#EXTM3U\n/m/b.mp3\n"_s + lists + u"/d.ogg\n"_s + lists +
+                             u"/Sub/c.wav\n"_s + dir.filePath(u"e.mp3"_s) + u"\n"_s)
+                                .toUtf8());
+
+    const QString copy = dir.filePath(u"Elsewhere/mix.ply"_s);
+    dialogs.AnswerSave(copy);
+    form->SaveMenu->Click();
+    EXPECT_EQ(
+        ReadAll(copy),
+        (u"/m/b.mp3\r\nd.ogg\r\nSub\\c.wav\r\n"_s + dir.filePath(u"e.mp3"_s) + u"\r\n"_s).toUtf8());
+}
+
 TEST_F(PlaylistFiles, StreamsAreSavedAsWrittenAndComeBackInEveryFormat)
 {
     const QStringList entries{QStringLiteral("http://127.0.0.1:9/live/../radio.mp3?sid=1&x=%C3%A9"),

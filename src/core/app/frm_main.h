@@ -85,7 +85,11 @@ public:
     // ---- Controls ----------------------------------------------------------
     ListBox *List1; // display names; the user's selection
     ListBox *List2; // full paths, always in step with List1
-    Timer *Timer1;  // end-of-track polling for CD items
+    // The folders of the .ply files whose relative entries (kept as written)
+    // were read: such an entry's List2 ItemData n names EntryFolders[n - 1],
+    // so that a list saved in another format names the same files.
+    QStringList EntryFolders;
+    Timer *Timer1; // end-of-track polling for CD items
     Toolbar *Toolbar1;
     QStringList Toolbar_ImageList; // keys of the toolbar pictures
     Slider *Slider1;               // master volume

@@ -3,12 +3,14 @@
 #include "app/frm_main.h"
 #include "playlist/cmru.h"
 #include "playlist/path_parser.h"
+#include "playlist/playlist_entry.h"
 #include "playlist/playlist_formats.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 void CListBox::ReadFileToList(ListBox &lst, const QString &strFile)
 {
@@ -29,14 +31,31 @@ void CListBox::ReadFileToList(ListBox &lst, const QString &strFile)
     const auto room = static_cast<std::size_t>(std::min<qint64>(info.size(), qint64{256} << 20));
     paths.reserveBytes(room);
     names.reserveBytes(room);
+    // A .ply keeps relative entries as written; their folder is noted.
+    const bool ownFormat = strFile.endsWith(QLatin1String(".ply"), Qt::CaseInsensitive);
+    std::vector<int> relative;
     const bool read = PlaylistFormats::Read(strFile, [&](QStringView entry) {
+        if (ownFormat && !PlaylistEntry::IsAbsolutePath(entry) &&
+            !PlaylistEntry::HasUriScheme(entry))
+            relative.push_back(int(paths.size()));
         names.append(ParsePathParts_::DisplayNameOf(entry));
         paths.append(entry);
     });
     if (!read)
         return;
+    const int first = lst.ListCount();
     lst.AddItems(std::move(paths));
     m_form.List1->AddItems(std::move(names));
+    if (!relative.empty()) {
+        const QString folder = info.absolutePath();
+        qsizetype known = m_form.EntryFolders.indexOf(folder);
+        if (known < 0) {
+            m_form.EntryFolders << folder;
+            known = m_form.EntryFolders.size() - 1;
+        }
+        for (const int index : relative)
+            lst.SetItemData(first + index, int(known) + 1);
+    }
 
     if (m_form.mMRU) {
         m_form.mMRU->SetMRUList(strFile, FileLengthTag(strFile));

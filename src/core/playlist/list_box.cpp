@@ -28,6 +28,8 @@ void ListBox::AddItem(const QString &text, int index)
     beginInsertRows(QModelIndex(), index, index);
     m_items.insert(index, text);
     m_selected.insert(m_selected.begin() + index, 0);
+    if (!m_itemData.empty())
+        m_itemData.insert(m_itemData.begin() + index, 0);
     endInsertRows();
 }
 
@@ -47,6 +49,8 @@ void ListBox::AddItems(CompactTexts &&texts)
     else
         m_items.append(texts);
     m_selected.resize(static_cast<size_t>(m_items.size()), 0);
+    if (!m_itemData.empty())
+        m_itemData.resize(static_cast<size_t>(m_items.size()), 0);
     endInsertRows();
 }
 
@@ -69,6 +73,13 @@ void ListBox::MoveItem(int from, int to)
         std::rotate(first + from, first + from + 1, first + to + 1);
     else
         std::rotate(first + to, first + from, first + from + 1);
+    if (!m_itemData.empty()) {
+        const auto data = m_itemData.begin();
+        if (from < to)
+            std::rotate(data + from, data + from + 1, data + to + 1);
+        else
+            std::rotate(data + to, data + from, data + from + 1);
+    }
     endMoveRows();
 }
 
@@ -81,6 +92,8 @@ void ListBox::RemoveItem(int index)
         --m_selectedCount;
     m_items.removeAt(index);
     m_selected.erase(m_selected.begin() + index);
+    if (!m_itemData.empty())
+        m_itemData.erase(m_itemData.begin() + index);
     endRemoveRows();
 }
 
@@ -116,6 +129,8 @@ void ListBox::RemoveItems(const std::vector<int> &ascendingIndexes)
                 }
                 m_items.remove(first, last - first + 1);
                 m_selected.erase(m_selected.begin() + first, m_selected.begin() + last + 1);
+                if (!m_itemData.empty())
+                    m_itemData.erase(m_itemData.begin() + first, m_itemData.begin() + last + 1);
                 endRemoveRows();
             }
             end = begin;
@@ -133,10 +148,14 @@ void ListBox::RemoveItems(const std::vector<int> &ascendingIndexes)
             ++next;
             continue;
         }
+        if (!m_itemData.empty())
+            m_itemData[kept] = m_itemData[i];
         m_selected[kept] = m_selected[i];
         selectedCount += m_selected[kept++];
     }
     m_selected.resize(kept);
+    if (!m_itemData.empty())
+        m_itemData.resize(kept);
     m_items.removeIndexes(ascendingIndexes);
     m_selectedCount = selectedCount;
     endResetModel();
@@ -150,9 +169,29 @@ void ListBox::Clear()
     beginResetModel();
     m_items.clear();
     m_selected.clear();
+    m_itemData.clear();
     m_selectedCount = 0;
     endResetModel();
     Q_EMIT selectionReset();
+}
+
+int ListBox::ItemData(int index) const
+{
+    if (index < 0 || index >= ListCount() || m_itemData.empty())
+        return 0;
+    return m_itemData[static_cast<size_t>(index)];
+}
+
+void ListBox::SetItemData(int index, int value)
+{
+    if (index < 0 || index >= ListCount())
+        return;
+    if (m_itemData.empty()) {
+        if (value == 0)
+            return;
+        m_itemData.resize(static_cast<size_t>(ListCount()), 0);
+    }
+    m_itemData[static_cast<size_t>(index)] = value;
 }
 
 bool ListBox::Selected(int index) const

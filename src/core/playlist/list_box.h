@@ -53,6 +53,11 @@ public:
     void RemoveItems(const std::vector<int> &ascendingIndexes);
     void Clear();
 
+    // A number kept with each entry, moved and removed with it; 0 for an
+    // entry that was given none. Kept only once some entry has one.
+    int ItemData(int index) const;
+    void SetItemData(int index, int value);
+
     bool Selected(int index) const;
     void SetSelected(int index, bool selected);
     // Number of selected entries.
@@ -99,6 +104,8 @@ private:
     CompactTexts m_items;
     std::vector<unsigned char> m_selected;
     int m_selectedCount = 0;
+    // Parallel to m_items, or empty while every entry's number is 0.
+    std::vector<int> m_itemData;
     bool m_enabled = true;
     QString m_toolTip;
     int m_horizontalExtent = 0;

@@ -6,6 +6,7 @@
 #include "dialogs/common_dialog.h"
 #include "playlist/clistbox.h"
 #include "playlist/cmru.h"
+#include "playlist/playlist_entry.h"
 #include "playlist/playlist_formats.h"
 #include "services/registry.h"
 
@@ -20,15 +21,22 @@ const QString kLastList = QStringLiteral("Last List");
 // Writes the entries atomically, in the format the name asks for: a temporary
 // file in the same folder, renamed over the target only when everything was
 // written. Returns the reason on failure.
-std::optional<QString> WritePlaylist(const QString &path, const ListBox &entries)
+std::optional<QString> WritePlaylist(const QString &path, const ListBox &entries,
+                                     const QStringList &entryFolders)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    const QByteArray bytes =
-        PlaylistFormats::Encode(path, entries.ListCount(), [&entries](qsizetype i) {
-            return entries.List(static_cast<int>(i));
-        });
+    // A .ply keeps relative entries as written; any other format would read
+    // them against its own folder, so it gets the file they name.
+    const bool ownFormat = path.endsWith(QLatin1String(".ply"), Qt::CaseInsensitive);
+    const QByteArray bytes = PlaylistFormats::Encode(path, entries.ListCount(), [&](qsizetype i) {
+        const int index = static_cast<int>(i);
+        const int folder = ownFormat ? 0 : entries.ItemData(index);
+        if (folder > 0 && folder <= entryFolders.size())
+            return PlaylistEntry::Resolved(entries.List(index), entryFolders.at(folder - 1));
+        return entries.List(index);
+    });
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
@@ -72,7 +80,7 @@ frmMain::SaveOutcome frmMain::SaveList()
         return SaveOutcome::Cancelled;
 
     const QString path = dialog.FileName;
-    if (const auto reason = WritePlaylist(path, *List2)) {
+    if (const auto reason = WritePlaylist(path, *List2, EntryFolders)) {
         // Nothing was replaced: the old file, IsSaved, the recent list and the
         // last list all stay as they were.
         MsgBox(QStringLiteral("The playlist could not be saved to '") + path +
@@ -180,7 +188,8 @@ void frmMain::KeepUnsavedListForRecovery()
     if (List2->ListCount() < 1 || IsSaved)
         return;
     const QString path = RecoveryListPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || WritePlaylist(path, *List2)) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) ||
+        WritePlaylist(path, *List2, EntryFolders)) {
         // Nobody is there to tell; the last list stays the one saved before.
         qWarning("cantorix: the unsaved playlist could not be kept in %s", qPrintable(path));
         return;
