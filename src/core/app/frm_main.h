@@ -214,6 +214,11 @@ public:
     int16_t CurrentTrack = 0; // the CD track of the .cda item last started
     // The run's current item is a CD track (a .cda path; never a URL).
     bool CurrentItemIsCd() const;
+    // A run is active: the Play/Stop toggle reads Stop. The captions are the
+    // run's state; these read it under one name.
+    bool RunActive() const;
+    // The active run is paused: Pause reads Resume.
+    bool RunPaused() const;
     void PlayMenu_Click();
     void PauseMenu_Click();
     void NextMenu_Click();

@@ -20,8 +20,7 @@ constexpr int32_t DeviceIOError = 57;
 bool HoldsExactly(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || file.size() != bytes.size() ||
-        !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
         return false;
     return file.readAll() == bytes;
 }

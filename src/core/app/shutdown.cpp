@@ -48,7 +48,7 @@ void frmMain::Form_QueryUnload(bool &cancel)
 {
     // Also a run between two items, whose next item must not start once the
     // window has gone.
-    const bool runActive = IsPlaying || PlayMenu->Caption() != QLatin1String("&Play");
+    const bool runActive = IsPlaying || RunActive();
     if (IsPlaying) {
         const MsgResult answer =
             MsgBox(QStringLiteral("List is currently being played.  Quit anyway?"),

@@ -18,7 +18,6 @@
 
 namespace {
 
-const QString kPausedCaption = QStringLiteral("&Resume\tAlt + R");
 constexpr qint64 kMicroseconds = 1000000;
 
 // Whether the media player plays a file at path and a file handed over
@@ -58,12 +57,12 @@ MediaControls::MediaControls(frmMain &form, QObject *parent) : QObject(parent), 
 
 bool MediaControls::RunActive() const
 {
-    return m_form.PlayMenu->Caption() != QLatin1String("&Play");
+    return m_form.RunActive();
 }
 
 bool MediaControls::Paused() const
 {
-    return m_form.PauseMenu->Caption() == kPausedCaption;
+    return m_form.RunPaused();
 }
 
 bool MediaControls::Muted() const

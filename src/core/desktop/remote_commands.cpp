@@ -4,7 +4,7 @@
 
 void frmMain::PlayEntryAlone(int Index)
 {
-    if (PlayMenu->Caption() != QLatin1String("&Play") || Index < 0 || Index >= List2->ListCount())
+    if (RunActive() || Index < 0 || Index >= List2->ListCount())
         return;
     List1->ClearSelection();
     List1->SetSelected(Index, true);

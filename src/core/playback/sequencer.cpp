@@ -62,6 +62,16 @@ QString ItemExtension(const QString &path)
 
 } // namespace
 
+bool frmMain::RunActive() const
+{
+    return PlayMenu->Caption() != QLatin1String("&Play");
+}
+
+bool frmMain::RunPaused() const
+{
+    return PauseMenu->Caption() == kPausedCaption;
+}
+
 bool frmMain::CurrentItemIsCd() const
 {
     return ItemExtension(PlayQueue.value(QueueIndex)) == QLatin1String(".cda");
@@ -98,7 +108,7 @@ void frmMain::SetPlayCaptions(const QString &caption)
 
 void frmMain::ResetPauseCaptions()
 {
-    if (PauseMenu->Caption() == kPausedCaption) {
+    if (RunPaused()) {
         PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
         PausePop->SetCaption(QStringLiteral("Pa&use"));
         PauseTray->SetCaption(QStringLiteral("Pa&use"));
@@ -107,7 +117,7 @@ void frmMain::ResetPauseCaptions()
 
 void frmMain::PlayMenu_Click()
 {
-    if (PlayMenu->Caption() != QLatin1String("&Play")) {
+    if (RunActive()) {
         ++m_runNumber;
         IsPlaying = false;
         Timer1->SetEnabled(false);
@@ -218,7 +228,7 @@ void frmMain::PlayFailed(const QString &reason)
 {
     MsgBox(QStringLiteral("Could not play file: ") + reason, MsgIcon::Warning, MsgButtons::Ok, 0,
            true);
-    if (PlayMenu->Caption() != QLatin1String("&Play"))
+    if (RunActive())
         PlayMenu_Click();
     DelTrayIconMenu_Click();
     Show();
@@ -328,7 +338,7 @@ void frmMain::PlayCurrentItem()
         }
         const int next = NextUntried(tried);
         if (triedCount >= PlayQueue.size() || next < 0) {
-            if (PlayMenu->Caption() != QLatin1String("&Play"))
+            if (RunActive())
                 PlayMenu_Click();
             return;
         }
@@ -459,7 +469,7 @@ void frmMain::PauseMenu_Click()
 
     // Captions first: the device may wait with the event loop running, and a
     // Stop, another Pause or a new item meanwhile must have the last word.
-    if (PauseMenu->Caption() == kPausedCaption) {
+    if (RunPaused()) {
         PauseMenu->SetCaption(QStringLiteral("Pa&use\tAlt + P"));
         PausePop->SetCaption(QStringLiteral("Pa&use"));
         PauseTray->SetCaption(QStringLiteral("Pa&use"));
