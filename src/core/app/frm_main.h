@@ -348,6 +348,10 @@ private:
     void WriteOptionsAtExit();
     void AskToSaveAtExit(bool &cancel);
     void CloseCDAtExit();
+    // The last steps of every way the window goes (Exit, the session's
+    // end): the CD drive closed, the tray icon and the other windows gone,
+    // the hot keys let go, the form unloaded.
+    void CloseForGood();
     void WriteBackgroundImageAtExit();
     void KeepUnsavedListForRecovery();
 

@@ -29,14 +29,8 @@ bool frmMain::EndSession(bool mayAsk)
     // What the user made is kept; from here a handler that was waiting in a
     // box changes nothing as it returns.
     m_sessionEnded = true;
-    CloseCDAtExit();
-    DelTrayIconMenu_Click();
-    if (m_services.Boxes)
-        modApplication::CloseForms(*this, *m_services.Boxes);
-    if (WinHook1)
-        WinHook1->StopWatching();
+    CloseForGood();
     m_unloading = wasUnloading;
-    MarkUnloaded();
     return true;
 }
 

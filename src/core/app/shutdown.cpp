@@ -23,6 +23,9 @@ bool frmMain::UnloadForm()
 
     m_unloading = true;
     Form_Unload(cancel);
+    // Still unloading: the other windows close before this one.
+    if (!cancel && !m_sessionEnded)
+        CloseForGood();
     m_unloading = false;
     if (m_sessionEnded)
         return true;
@@ -38,9 +41,6 @@ bool frmMain::UnloadForm()
         }
         return false;
     }
-    if (WinHook1)
-        WinHook1->StopWatching();
-    MarkUnloaded();
     return true;
 }
 
@@ -72,9 +72,16 @@ void frmMain::Form_Unload(bool &cancel)
     AskToSaveAtExit(cancel);
     if (cancel)
         return;
+    WriteBackgroundImageAtExit();
+}
+
+void frmMain::CloseForGood()
+{
     CloseCDAtExit();
     DelTrayIconMenu_Click();
-    WriteBackgroundImageAtExit();
     if (m_services.Boxes)
         modApplication::CloseForms(*this, *m_services.Boxes);
+    if (WinHook1)
+        WinHook1->StopWatching();
+    MarkUnloaded();
 }
