@@ -563,7 +563,10 @@ void MediaPlayerGst::halt()
     publish(false);
     if (m_pipeline) {
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        GiveBackFreedMemory();
+        // Once per item: an item that has ended was trimmed then, and the
+        // next open's release finds it halted.
+        if (!m_halted)
+            GiveBackFreedMemory();
     }
     m_halted = true;
     m_playing = false;
