@@ -515,7 +515,7 @@ TEST_F(MediaPlayerGstTest, AfterStopNoThreadOfThePlayerStaysBehindAndPlayStillWo
     EXPECT_EQ(recorder.changes, OneEnd);
 }
 
-TEST_F(MediaPlayerGstTest, ReportsTheLengthAndHowFarTheFileHasPlayed)
+TEST_F(MediaPlayerGstTest, ReportsTheLengthHowFarTheFileHasPlayedAndSeeksInIt)
 {
     for (const char *type : {"wav", "mp3", "ogg", "flac"}) {
         SCOPED_TRACE(type);
@@ -540,7 +540,15 @@ TEST_F(MediaPlayerGstTest, ReportsTheLengthAndHowFarTheFileHasPlayed)
         QTest::qWait(300);
         EXPECT_EQ(player.Position(), held) << "a paused file keeps its place";
 
+        // A file can seek; paused, it moves and stays there.
+        EXPECT_TRUE(player.CanSeek());
+        ASSERT_TRUE(player.SeekTo(length / 2));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(player.Position() - length / 2) < 200'000; }, 2000))
+            << player.Position();
+
         player.Stop();
+        EXPECT_FALSE(player.CanSeek());
         EXPECT_EQ(player.Position(), -1);
         EXPECT_EQ(player.Duration(), -1);
     }

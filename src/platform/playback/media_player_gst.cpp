@@ -405,11 +405,21 @@ bool MediaPlayerGst::interrupted() const
 
 void MediaPlayerGst::publish(bool open)
 {
+    // Whether the item can seek does not change while it plays: asked once
+    // here, not at every reader's question.
+    gboolean seekable = FALSE;
+    if (open && m_pipeline) {
+        GstQuery *query = gst_query_new_seeking(GST_FORMAT_TIME);
+        if (gst_element_query(m_pipeline, query))
+            gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+        gst_query_unref(query);
+    }
     GstElement *old = nullptr;
     {
         const std::lock_guard<std::mutex> lock(m_publishMutex);
         old = m_published;
         m_published = open && m_pipeline ? GST_ELEMENT(gst_object_ref(m_pipeline)) : nullptr;
+        m_seekable = seekable;
     }
     if (old)
         gst_object_unref(old);
@@ -447,14 +457,7 @@ MediaTags MediaPlayerGst::Tags() const
 bool MediaPlayerGst::CanSeek() const
 {
     const std::lock_guard<std::mutex> lock(m_publishMutex);
-    if (!m_published)
-        return false;
-    GstQuery *query = gst_query_new_seeking(GST_FORMAT_TIME);
-    gboolean seekable = FALSE;
-    if (gst_element_query(m_published, query))
-        gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
-    gst_query_unref(query);
-    return seekable;
+    return m_published && m_seekable;
 }
 
 bool MediaPlayerGst::SeekTo(qint64 position)

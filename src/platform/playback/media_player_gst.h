@@ -210,6 +210,7 @@ private:
     // m_publishMutex with m_published, which the other threads read.
     mutable std::mutex m_publishMutex;
     GstElement *m_published = nullptr;
+    bool m_seekable = false; // the published item's answer to a seeking query
     MediaTags m_tags;
     qint64 m_duration = -1;
     // Read by streaming threads in the bus handler.
