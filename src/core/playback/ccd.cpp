@@ -249,34 +249,29 @@ void CCD::SetPosition(int track, int minutes, int seconds)
         m_lastPosition = play.From;
 }
 
-int CCD::Track()
+std::optional<uint32_t> CCD::FreshPosition()
 {
     if (m_depth > 0)
-        return 0;
+        return std::nullopt;
     Enter();
     const uint32_t position = GetPosition();
     Leave();
-    return MCI_TMSF_TRACK(position);
+    return position;
+}
+
+int CCD::Track()
+{
+    return MCI_TMSF_TRACK(FreshPosition().value_or(0));
 }
 
 int CCD::Minutes()
 {
-    if (m_depth > 0)
-        return 0;
-    Enter();
-    const uint32_t position = GetPosition();
-    Leave();
-    return MCI_TMSF_MINUTE(position);
+    return MCI_TMSF_MINUTE(FreshPosition().value_or(0));
 }
 
 int CCD::Seconds()
 {
-    if (m_depth > 0)
-        return 0;
-    Enter();
-    const uint32_t position = GetPosition();
-    Leave();
-    return MCI_TMSF_SECOND(position);
+    return MCI_TMSF_SECOND(FreshPosition().value_or(0));
 }
 
 void CCD::SetTrack(int16_t value)
@@ -290,12 +285,7 @@ void CCD::SetTrack(int16_t value)
 
 int CCD::SecondsIntoTrack(int track)
 {
-    uint32_t position = m_lastPosition;
-    if (m_depth == 0) {
-        Enter();
-        position = GetPosition();
-        Leave();
-    }
+    const uint32_t position = FreshPosition().value_or(m_lastPosition);
     if (position == 0 || MCI_TMSF_TRACK(position) != track)
         return -1;
     return MCI_TMSF_MINUTE(position) * 60 + MCI_TMSF_SECOND(position);

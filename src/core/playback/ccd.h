@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -113,6 +114,9 @@ private:
     void DoCloseCD();
     void DoStopCD();
     uint32_t GetPosition();
+    // A position query of its own (0 after a failure); none while another
+    // routine is under way.
+    std::optional<uint32_t> FreshPosition();
     void SetPosition(int track, int minutes, int seconds);
     void EnumTracks();
     uint32_t SelectTmsf(uint32_t flags);
