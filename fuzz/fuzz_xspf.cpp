@@ -10,7 +10,11 @@
 #include "fuzz_check.h"
 #include "fuzz_playlist_reading.h"
 #include "playlist/playlist_entry.h"
+#include "playlist/xml_events.h"
+#include "playlist/xml_fast_scan.h"
+#include "playlist/xspf_playlist.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFileInfo>
 #include <QString>
@@ -227,6 +231,62 @@ qsizetype cutPoint(QByteArrayView bytes, uint8_t choice)
     return wholeLineUtf8 == keptUtf8 ? cut : lineStart;
 }
 
+// Writes down what a reader hands over, each run of text as one line.
+class Log : public XmlEvents::Handler
+{
+public:
+    void StartElement(QByteArrayView name, const XmlEvents::Attributes &attributes) override
+    {
+        lines << "<" + name.toByteArray();
+        for (qsizetype i = 0; i < attributes.Count(); ++i)
+            lines.last() += " " + attributes.LocalName(i).toByteArray() + "=[" +
+                            attributes.Value(i).toByteArray() + "]";
+        inText = false;
+    }
+    void EndElement() override
+    {
+        lines << ">";
+        inText = false;
+    }
+    void Text(QByteArrayView text) override
+    {
+        if (!inText)
+            lines << "text:";
+        lines.last() += text.toByteArray();
+        inText = true;
+    }
+
+    QList<QByteArray> lines;
+    bool inText = false;
+};
+
+// The entries of Bytes read by expat alone.
+QStringList readByExpat(const QString &folder, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QStringList entries;
+    XspfPlaylist::ReadWith(
+        buffer, folder, [&entries](QStringView entry) { entries << entry.toString(); },
+        XspfPlaylist::Reader::Expat);
+    return entries;
+}
+
+// The quick reader accepts only documents expat reads whole, and hands
+// over what expat hands over.
+void compareReaders(const QByteArray &bytes)
+{
+    Log quick;
+    if (!XmlFastScan::Read(bytes, quick))
+        return;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    Log expat;
+    check(XmlEvents::Read(buffer, expat), "the quick reader accepts only well-formed XML");
+    check(quick.lines == expat.lines, "the quick reader hands over what expat does");
+}
+
 bool startsWith(const QStringList &list, const QStringList &head)
 {
     return head.size() <= list.size() && list.first(head.size()) == head;
@@ -263,6 +323,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     const QStringList entries = read(path, bytes);
+    check(readByExpat(folder, bytes) == entries, "expat alone gives the same entries");
+    compareReaders(bytes);
     if (built)
         check(entries == expected, "a well-formed file gives each track's first location");
     check(read(path, bytes) == entries, "the same bytes give the same entries");

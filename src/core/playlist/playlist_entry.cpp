@@ -42,14 +42,13 @@ int HexValue(char c)
 // %XX escapes decoded to bytes, the bytes read as a playlist line is. A '%'
 // without two hex digits after it is kept as it is (QByteArray's own decoder
 // would turn "%zz" into a byte).
-QString PercentDecoded(QStringView text)
+// %XX escapes of UTF-8 text decoded, the bytes read as a playlist line is,
+// into text; bytes is a buffer to reuse.
+void PercentDecodedUtf8(QByteArrayView utf8, QByteArray &bytes, QString &text)
 {
-    if (!text.contains(u'%'))
-        return text.toString();
-    const QByteArray utf8 = text.toUtf8();
-    const char *in = utf8.constData();
+    const char *in = utf8.data();
     const qsizetype size = utf8.size();
-    QByteArray bytes(size, Qt::Uninitialized);
+    bytes.resize(size);
     char *out = bytes.data();
     for (qsizetype i = 0; i < size; ++i) {
         if (in[i] == '%' && i + 2 < size) {
@@ -64,7 +63,17 @@ QString PercentDecoded(QStringView text)
         *out++ = in[i];
     }
     bytes.truncate(out - bytes.constData());
-    return PlaylistText::DecodeLine(bytes);
+    PlaylistText::DecodeLine(bytes, text);
+}
+
+QString PercentDecoded(QStringView text)
+{
+    if (!text.contains(u'%'))
+        return text.toString();
+    QByteArray bytes;
+    QString decoded;
+    PercentDecodedUtf8(text.toUtf8(), bytes, decoded);
+    return decoded;
 }
 
 // "/C:/Music" is how a file URI carries a Windows path.
@@ -171,6 +180,33 @@ QStringView Resolve(QStringView Text, const QString &PlaylistFolder, QString &St
     if (entry.contains(u'\n') || entry.contains(u'\r'))
         return {};
     return entry;
+}
+
+std::optional<QStringView> ResolveFileUri(QByteArrayView Utf8, QString &Storage)
+{
+    // What Resolve does for such a text: it is trimmed as it stands (it
+    // starts with 'f' and ends in a character that is no blank), it has a
+    // scheme, "file", and LocalPathOf's common form takes it.
+    if (Utf8.size() < 8 ||
+        QByteArrayView(Utf8.first(4)).compare("file", Qt::CaseInsensitive) != 0 ||
+        Utf8.sliced(4, 4) != QByteArrayView(":///"))
+        return std::nullopt;
+    const uchar last = uchar(Utf8.back());
+    if (last <= ' ' || last >= 0x80 || Utf8.contains('?') || Utf8.contains('#'))
+        return std::nullopt;
+    const QByteArrayView rest = Utf8.sliced(7);
+    if (rest.contains('%')) {
+        thread_local QByteArray bytes;
+        PercentDecodedUtf8(rest, bytes, Storage);
+    } else {
+        // rest starts with '/': it has no byte-order mark to lose.
+        Storage = QString::fromUtf8(rest);
+    }
+    if (Storage.size() >= 3 && IsDriveAbsolute(QStringView(Storage).mid(1)))
+        Storage.remove(0, 1); // as WithoutSlashBeforeDrive (Storage starts with '/')
+    if (Storage.contains(u'\n') || Storage.contains(u'\r'))
+        return QStringView();
+    return QStringView(Storage);
 }
 
 QString Resolved(QStringView Text, const QString &PlaylistFolder, Form TextForm)

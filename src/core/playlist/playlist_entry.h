@@ -5,10 +5,12 @@
 // Text rules alone: the file system is never asked. Safe to call from any
 // thread.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 namespace PlaylistEntry {
 
@@ -53,6 +55,14 @@ enum class Form
 // stays as written.
 QStringView Resolve(QStringView Text, const QString &PlaylistFolder, QString &Storage,
                     Form TextForm = Form::Path);
+
+// Resolve for the common local file URI, straight from its UTF-8 bytes:
+// "file:///..." (any case of "file") with no '?' or '#', ending in an
+// ASCII character other than a blank. For such a text it gives what
+// Resolve gives for the text decoded (an empty view when that leaves the
+// entry out), its text in Storage; for any other, std::nullopt: decode it
+// and ask Resolve. Utf8 must be valid UTF-8.
+std::optional<QStringView> ResolveFileUri(QByteArrayView Utf8, QString &Storage);
 
 // The same as a new text.
 QString Resolved(QStringView Text, const QString &PlaylistFolder, Form TextForm = Form::Path);

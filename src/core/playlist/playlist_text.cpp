@@ -310,8 +310,13 @@ private:
 QString DecodeLine(QByteArrayView Bytes)
 {
     QString text;
-    text.truncate(decodeInto(Bytes, text).size());
+    DecodeLine(Bytes, text);
     return text;
+}
+
+void DecodeLine(QByteArrayView Bytes, QString &Out)
+{
+    Out.truncate(decodeInto(Bytes, Out).size());
 }
 
 QStringList SplitLines(QByteArrayView Bytes)

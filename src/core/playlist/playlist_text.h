@@ -35,6 +35,8 @@ enum class Decoding
 
 // Decodes one line's bytes as described above.
 QString DecodeLine(QByteArrayView Bytes);
+// The same into Out, whose storage is reused.
+void DecodeLine(QByteArrayView Bytes, QString &Out);
 
 // Splits a whole file's bytes into its non-empty, decoded lines.
 QStringList SplitLines(QByteArrayView Bytes);

@@ -1,7 +1,9 @@
 #include "playlist/xspf_playlist.h"
 
 #include "playlist/xml_events.h"
+#include "playlist/xml_fast_scan.h"
 
+#include <QBuffer>
 #include <QByteArray>
 
 namespace XspfPlaylist {
@@ -46,8 +48,14 @@ public:
         if (m_inLocation && m_depth == m_trackDepth + 1) {
             m_inLocation = false;
             m_located = true;
-            XmlEvents::Decode(m_location, m_text);
-            Take(m_text);
+            // Most locations are plain file URIs, taken from their bytes.
+            if (const auto entry = PlaylistEntry::ResolveFileUri(m_location, m_storage)) {
+                if (!entry->isEmpty())
+                    m_eachEntry(*entry);
+            } else {
+                XmlEvents::Decode(m_location, m_text);
+                Take(m_text);
+            }
         }
         if (m_depth == m_trackDepth)
             m_trackDepth = -1;
@@ -83,10 +91,47 @@ private:
 
 } // namespace
 
+void ReadWith(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry,
+              Reader Which)
+{
+    if (Which == Reader::Expat) {
+        Tracks tracks(Folder, EachEntry);
+        XmlEvents::Read(Device, tracks);
+        return;
+    }
+    // The quick reader takes the whole file at once. Up to where it gives
+    // up (on what it does not take, or on a fault) it hands over what expat
+    // hands over, so expat then reads the file from its start and hands
+    // over only the entries after those already handed over.
+    QByteArray bytes = Device.readAll();
+    // A device may hand over less than it holds at a time.
+    for (QByteArray more = Device.readAll(); !more.isEmpty(); more = Device.readAll())
+        bytes += more;
+    qsizetype handed = 0;
+    const PlaylistEntry::Sink count = [&handed, &EachEntry](QStringView entry) {
+        ++handed;
+        EachEntry(entry);
+    };
+    {
+        Tracks quick(Folder, count);
+        if (XmlFastScan::Read(bytes, quick))
+            return;
+    }
+    const PlaylistEntry::Sink rest = [&handed, &EachEntry](QStringView entry) {
+        if (handed > 0)
+            --handed;
+        else
+            EachEntry(entry);
+    };
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Tracks tracks(Folder, rest);
+    XmlEvents::Read(buffer, tracks);
+}
+
 void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry)
 {
-    Tracks tracks(Folder, EachEntry);
-    XmlEvents::Read(Device, tracks);
+    ReadWith(Device, Folder, EachEntry, Reader::Quickest);
 }
 
 } // namespace XspfPlaylist

@@ -10,7 +10,8 @@
 // but a plain path, as some writers put it (its '%' stays as it is). The XML is read by
 // XmlEvents (libexpat), which reads nothing outside the file and limits
 // entity expansion; on malformed XML the entries read before the fault are
-// kept and reading stops.
+// kept and reading stops. Plain files are read by XmlFastScan instead, which
+// is several times quicker and gives the same entries.
 
 #include "playlist/playlist_entry.h"
 
@@ -19,8 +20,19 @@
 
 namespace XspfPlaylist {
 
+enum class Reader
+{
+    Quickest, // XmlFastScan when the file is plain enough, else XmlEvents
+    Expat     // XmlEvents only (for tests that compare the two)
+};
+
 // Reads Device (open) to its end or its first fault; Folder is the
-// playlist's own folder. Entries are handed over as they are read.
+// playlist's own folder. Whichever reader is asked for, the entries are the
+// same, handed over as they are read; the quick way reads the whole file
+// into memory first.
+void ReadWith(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry,
+              Reader Which);
+// ReadWith the quickest reader.
 void Read(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry);
 
 } // namespace XspfPlaylist
