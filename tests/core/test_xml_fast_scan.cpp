@@ -3,6 +3,7 @@
 // expat gives; and XSPF files give the same entries whichever reads them,
 // the documents the quick one gives up on included.
 
+#include "playlist/playlist_entry.h"
 #include "playlist/xml_events.h"
 #include "playlist/xml_fast_scan.h"
 #include "playlist/xspf_playlist.h"
@@ -343,6 +344,54 @@ RC_GTEST_PROP(XmlFastScan, AcceptsOnlyWhatExpatReadsAndGivesTheSame,
     }
     RC_ASSERT(Entries(bytes, XspfPlaylist::Reader::Quickest) ==
               Entries(bytes, XspfPlaylist::Reader::Expat));
+}
+
+// A location taken from its bytes (ResolveFileUri) is what Resolve makes of
+// its text, as the XSPF reader asks it, whenever ResolveFileUri takes it.
+RC_GTEST_PROP(XmlFastScan, FileUrisFromTheirBytesResolveAsTheirText,
+              (const std::vector<uint8_t> &choices))
+{
+    static const char *const pieces[] = {"file:///",
+                                         "FiLe:///",
+                                         "file://",
+                                         "file:",
+                                         "/",
+                                         "a",
+                                         "%20",
+                                         "%0A",
+                                         "%0d",
+                                         "%zz",
+                                         "%",
+                                         "%C3%A9",
+                                         "%E9",
+                                         "?",
+                                         "#",
+                                         " ",
+                                         "\xC3\xA9",
+                                         "\t",
+                                         "C:",
+                                         "/C:/",
+                                         "\xEF\xBB\xBF",
+                                         "..",
+                                         "\xE2\x80\x83",
+                                         "\n"};
+    // Most texts are file URIs, as most locations are.
+    QByteArray utf8 = !choices.empty() && choices[0] % 4 != 0 ? "file:///" : "";
+    for (const uint8_t choice : choices)
+        utf8 += pieces[choice % std::size(pieces)];
+    QString storage;
+    const std::optional<QStringView> fast = PlaylistEntry::ResolveFileUri(utf8, storage);
+    RC_TAG(fast ? "from bytes" : "left to Resolve");
+    if (!fast)
+        return;
+    const QString fastEntry = fast->toString();
+    const QString text = XmlEvents::Decoded(utf8);
+    const auto form = QStringView(text).trimmed().contains(u' ')
+                          ? PlaylistEntry::Form::Path
+                          : PlaylistEntry::Form::UriReference;
+    QString resolveStorage;
+    RC_ASSERT(fastEntry ==
+              PlaylistEntry::Resolve(text, u"/home/u/Lists"_s, resolveStorage, form).toString());
 }
 
 } // namespace

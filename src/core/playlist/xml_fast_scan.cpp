@@ -438,6 +438,17 @@ private:
         const QByteArrayView name = QualifiedName(colon);
         if (name.isEmpty())
             return false;
+        if (m_at < m_end && *m_at == '>') {
+            // The common tag, with no attributes.
+            if (colon >= 0 && !Bound(name.first(colon)))
+                return false;
+            ++m_at;
+            empty = false;
+            m_open.push_back(name);
+            static const char *const none[] = {nullptr};
+            m_events.StartElement(name.sliced(colon + 1), XmlEvents::Attributes(none));
+            return true;
+        }
         const int depth = int(m_open.size()) + 1;
         m_values.clear();
         m_attributes.clear();
@@ -649,9 +660,13 @@ private:
     bool EndTag()
     {
         m_at += 2;
-        qsizetype colon = -1;
-        const QByteArrayView name = QualifiedName(colon);
-        if (name.isEmpty() || name != m_open.back())
+        // The open element's name as written, and no name character after
+        // it; anything else is a fault (or a name given up on before).
+        const QByteArrayView name = m_open.back();
+        if (m_end - m_at <= name.size() || std::memcmp(m_at, name.data(), size_t(name.size())) != 0)
+            return false;
+        m_at += name.size();
+        if (IsNameChar(*m_at) || *m_at == ':')
             return false;
         SkipBlanks();
         if (m_at == m_end || *m_at != '>')
@@ -677,9 +692,11 @@ private:
 
 bool Read(QByteArrayView Document, XmlEvents::Handler &Events)
 {
-    // Every byte is taken by a strict UTF-8 check (Character) or is ASCII
-    // markup: a document with a line that is not UTF-8 (which XmlTextFeed
-    // would read as Windows-1252) is given up.
+    // XmlTextFeed reads a line that is not UTF-8 as Windows-1252, the text
+    // before the fault on it too: such a document is given up before
+    // anything is handed over.
+    if (!Document.isValidUtf8())
+        return false;
     Scanner scanner(Document, Events);
     return scanner.Document();
 }

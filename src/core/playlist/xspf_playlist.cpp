@@ -5,6 +5,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFileDevice>
+
+#include <limits>
 
 namespace XspfPlaylist {
 
@@ -89,6 +92,43 @@ private:
     bool m_inLocation = false; // inside the location being taken
 };
 
+// The rest of a device's bytes: a large file's mapped into memory (which
+// spares copying them), any other's read.
+struct Whole
+{
+    explicit Whole(QIODevice &device)
+    {
+        auto *asFile = qobject_cast<QFileDevice *>(&device);
+        const qint64 size = asFile && !asFile->isSequential() ? asFile->size() - asFile->pos() : 0;
+        if (size >= MapFrom && size < std::numeric_limits<qsizetype>::max()) {
+            mapped = asFile->map(asFile->pos(), size);
+            if (mapped) {
+                file = asFile;
+                bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
+                                                qsizetype(size));
+                file->seek(file->size());
+                return;
+            }
+        }
+        bytes = device.readAll();
+        // A device may hand over less than it holds at a time.
+        for (QByteArray more = device.readAll(); !more.isEmpty(); more = device.readAll())
+            bytes += more;
+    }
+    ~Whole()
+    {
+        if (mapped)
+            file->unmap(mapped);
+    }
+    Whole(const Whole &) = delete;
+    Whole &operator=(const Whole &) = delete;
+
+    static constexpr qint64 MapFrom = qint64(1024) * 1024;
+    QFileDevice *file = nullptr;
+    uchar *mapped = nullptr;
+    QByteArray bytes;
+};
+
 } // namespace
 
 void ReadWith(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sink &EachEntry,
@@ -103,10 +143,8 @@ void ReadWith(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sin
     // up (on what it does not take, or on a fault) it hands over what expat
     // hands over, so expat then reads the file from its start and hands
     // over only the entries after those already handed over.
-    QByteArray bytes = Device.readAll();
-    // A device may hand over less than it holds at a time.
-    for (QByteArray more = Device.readAll(); !more.isEmpty(); more = Device.readAll())
-        bytes += more;
+    const Whole whole(Device);
+    QByteArray bytes = whole.bytes;
     qsizetype handed = 0;
     const PlaylistEntry::Sink count = [&handed, &EachEntry](QStringView entry) {
         ++handed;
