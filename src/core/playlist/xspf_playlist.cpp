@@ -1,5 +1,6 @@
 #include "playlist/xspf_playlist.h"
 
+#include "playlist/mapped_bytes.h"
 #include "playlist/xml_events.h"
 #include "playlist/xml_fast_scan.h"
 
@@ -7,7 +8,9 @@
 #include <QByteArray>
 #include <QFileDevice>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace XspfPlaylist {
 
@@ -92,42 +95,25 @@ private:
     bool m_inLocation = false; // inside the location being taken
 };
 
-// The rest of a device's bytes: a large file's mapped into memory (which
-// spares copying them), any other's read.
-struct Whole
+// The rest of a device's bytes, read. A file's are read in one call into a
+// buffer of its size (growing the buffer step by step costs more than the
+// scan).
+QByteArray ReadWhole(QIODevice &Device)
 {
-    explicit Whole(QIODevice &device)
-    {
-        auto *asFile = qobject_cast<QFileDevice *>(&device);
-        const qint64 size = asFile && !asFile->isSequential() ? asFile->size() - asFile->pos() : 0;
-        if (size >= MapFrom && size < std::numeric_limits<qsizetype>::max()) {
-            mapped = asFile->map(asFile->pos(), size);
-            if (mapped) {
-                file = asFile;
-                bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
-                                                qsizetype(size));
-                file->seek(file->size());
-                return;
-            }
-        }
-        bytes = device.readAll();
-        // A device may hand over less than it holds at a time.
-        for (QByteArray more = device.readAll(); !more.isEmpty(); more = device.readAll())
-            bytes += more;
-    }
-    ~Whole()
-    {
-        if (mapped)
-            file->unmap(mapped);
-    }
-    Whole(const Whole &) = delete;
-    Whole &operator=(const Whole &) = delete;
-
-    static constexpr qint64 MapFrom = qint64(1024) * 1024;
-    QFileDevice *file = nullptr;
-    uchar *mapped = nullptr;
     QByteArray bytes;
-};
+    const auto *asFile = qobject_cast<QFileDevice *>(&Device);
+    const qint64 size = asFile && !asFile->isSequential() ? asFile->size() - asFile->pos() : 0;
+    if (size > 0 && size < std::numeric_limits<qsizetype>::max() / 2) {
+        bytes.resize(qsizetype(size));
+        const qint64 got = Device.read(bytes.data(), size);
+        bytes.truncate(qsizetype(std::max<qint64>(got, 0)));
+    }
+    // A device may hand over less than it holds at a time, and a file may
+    // have grown since its size was read.
+    for (QByteArray more = Device.readAll(); !more.isEmpty(); more = Device.readAll())
+        bytes += more;
+    return bytes;
+}
 
 } // namespace
 
@@ -143,8 +129,15 @@ void ReadWith(QIODevice &Device, const QString &Folder, const PlaylistEntry::Sin
     // up (on what it does not take, or on a fault) it hands over what expat
     // hands over, so expat then reads the file from its start and hands
     // over only the entries after those already handed over.
-    const Whole whole(Device);
-    QByteArray bytes = whole.bytes;
+    // A large file is mapped, which spares copying it (a good part of the
+    // time the scan takes).
+    auto *asFile = qobject_cast<QFileDevice *>(&Device);
+    std::optional<MappedBytes> mapped;
+    if (asFile != nullptr)
+        mapped.emplace(*asFile);
+    QByteArray bytes = mapped && !mapped->Bytes().isEmpty()
+                           ? QByteArray::fromRawData(mapped->Bytes().data(), mapped->Bytes().size())
+                           : ReadWhole(Device);
     qsizetype handed = 0;
     const PlaylistEntry::Sink count = [&handed, &EachEntry](QStringView entry) {
         ++handed;
