@@ -498,6 +498,43 @@ TEST_F(Sequencer, ACdRunMovesOnWhenTheDiscMovesIntoTheNextTrack)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_F(Sequencer, ADiscThatStopsPartWayEndsTheRunWithOneBox)
+{
+    const struct
+    {
+        const char *how;
+        uint32_t driveError; // what the drive reports as it stops; 0: nothing
+        const char *box;
+    } cases[] = {
+        {"without a word", 0, "Could not play file: The disc stopped before the end of the track."},
+        {"with a hardware error", Mci::ERR_HARDWARE, "Error: 262. "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        drive.InsertDisc(std::vector<SimulatedCdDrive::Msf>(8, {3, 0, 0}));
+        Fill({QStringLiteral("D:\\Track05.cda"), QStringLiteral("/music/after.mp3")});
+        boxes.Clear();
+        form->PlayMenu->Click();
+        ASSERT_TRUE(drive.IsPlaying());
+        drive.Advance(60 * 1000);
+        form->Timer1->Tick();
+        ASSERT_TRUE(boxes.Shown().empty());
+
+        drive.StopsOnItsOwn();
+        drive.FailCommand(Mci::STATUS, c.driveError);
+        form->Timer1->Tick();
+        drive.FailCommand(Mci::STATUS, 0);
+        for (int tick = 0; tick < 5; ++tick)
+            form->Timer1->Tick();
+        ASSERT_EQ(boxes.Shown().size(), 1u);
+        EXPECT_TRUE(boxes.Shown().front().Text.startsWith(QLatin1String(c.box)))
+            << boxes.Shown().front().Text.toStdString();
+        EXPECT_FALSE(form->IsPlaying);
+        EXPECT_FALSE(form->Timer1->Enabled());
+        EXPECT_TRUE(player.Started().isEmpty());
+    }
+}
+
 TEST_F(Sequencer, TheCdTimerRunsOnlyWhileACdItemIsCurrent)
 {
     std::vector<SimulatedCdDrive::Msf> tracks(8, {3, 0, 0});
@@ -531,8 +568,11 @@ TEST_F(Sequencer, ACdItemWithNoDiscReportsEachFailureOncePerRun)
     EXPECT_GT(shown, 0u);
     for (const MessageBoxRequest &box : boxes.Shown())
         EXPECT_TRUE(box.Text.startsWith(QStringLiteral("Error: "))) << box.Text.toStdString();
-    for (int tick = 0; tick < 10; ++tick)
-        form->Timer1->Tick();
+    // The item never started: the first poll ends the run without a box
+    // more, and nothing polls afterwards.
+    form->Timer1->Tick();
+    EXPECT_FALSE(form->IsPlaying);
+    EXPECT_FALSE(form->Timer1->Enabled());
     EXPECT_EQ(boxes.Shown().size(), shown);
 }
 

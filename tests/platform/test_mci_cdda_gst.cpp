@@ -167,6 +167,12 @@ protected:
         EXPECT_EQ(Status(Mci::STATUS_POSITION, value), 0u);
         return value;
     }
+    uint32_t Mode()
+    {
+        uint32_t value = 0;
+        EXPECT_EQ(Status(Mci::STATUS_MODE, value), 0u);
+        return value;
+    }
     uint32_t Play(uint32_t flags, uint32_t from = 0, uint32_t to = 0)
     {
         return MciTest::Play(*mci, id, flags, from, to);
@@ -234,6 +240,7 @@ TEST_F(CddaImage, PlaysInRealTimeAndStopsAtTheEnd)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Play(c.flags, c.from, c.to), 0u);
         EXPECT_GT(DescriptorsOn(bin), idleDescriptors) << "no pipeline reads the disc";
+        EXPECT_EQ(Mode(), Mci::MODE_PLAY);
         std::vector<uint32_t> seen;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -261,6 +268,7 @@ TEST_F(CddaImage, PlaysInRealTimeAndStopsAtTheEnd)
         // Over: the disc stays at the end and the pipeline is gone.
         QTest::qWait(200);
         EXPECT_EQ(Position(), c.end);
+        EXPECT_EQ(Mode(), Mci::MODE_STOP);
         EXPECT_EQ(DescriptorsOn(bin), idleDescriptors);
     }
 }
@@ -277,6 +285,7 @@ TEST_F(CddaImage, StopHoldsThePositionAndPlayGoesOnFromThere)
 
     ASSERT_EQ(Send(Mci::STOP, Mci::WAIT), 0u);
     const uint32_t held = Position();
+    EXPECT_EQ(Mode(), Mci::MODE_STOP);
     EXPECT_EQ(DescriptorsOn(bin), idleDescriptors);
     QTest::qWait(300);
     EXPECT_EQ(Position(), held);
@@ -409,3 +418,23 @@ TEST_F(CddaImageOnAServer, TheDiscHoldsItsPlaceWhileTheOutputIsAwayAndGoesOnOnce
 }
 
 } // namespace
+
+TEST_F(CddaImage, ADiscThatBecomesUnreadablePartWayStopsThere)
+{
+    ASSERT_EQ(Play(Mci::FROM, Tmsf(1, 0, 0)), 0u);
+    ASSERT_TRUE(PlaysPast(SectorOf(Tmsf(1, 0, 0, 20))));
+    // The rest of the image goes from under the reader, as a damaged part of
+    // a disc would.
+    ASSERT_TRUE(QFile::resize(bin, QFileInfo(bin).size() / 3));
+    uint32_t mode = Mci::MODE_PLAY;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            // The fault itself may be told once, as the drive's error.
+            const uint32_t error = Status(Mci::STATUS_MODE, mode);
+            return error == 0 && mode == Mci::MODE_STOP;
+        },
+        kWaitLimitMs));
+    const uint32_t at = Position();
+    EXPECT_LT(SectorOf(at), SectorOf(Tmsf(4, 0, 0))) << "played on to the end: " << Qt::hex << at;
+    EXPECT_EQ(Mode(), Mci::MODE_STOP);
+}

@@ -166,6 +166,9 @@ uint32_t SimulatedCdDrive::Status(uint32_t flags, MciParams &params) const
     case Mci::STATUS_POSITION:
         params.ReturnValue = PositionTmsf();
         return 0;
+    case Mci::STATUS_MODE:
+        params.ReturnValue = m_playing ? Mci::MODE_PLAY : Mci::MODE_STOP;
+        return 0;
     case Mci::STATUS_LENGTH:
         if ((flags & Mci::TRACK) == 0) {
             params.ReturnValue = MsfOf(Leadout());

@@ -18,6 +18,7 @@
 //   FROM equal to TO only moves there. A position off the disc, or FROM after
 //   TO, is ERR_OUTOFRANGE. Playing to the end of the disc leaves the position
 //   on the lead-out: track count + 1, 0:00:00.
+// - STATUS MODE: MODE_PLAY while playing, else MODE_STOP.
 // - STOP keeps the position. SET_DOOR_OPEN stops and takes the disc out.
 // - CLOSE frees the id; the drive keeps playing and keeps its position.
 //
@@ -73,6 +74,9 @@ public:
     void Advance(int ms);
 
     bool IsPlaying() const { return m_playing; }
+    // The disc stops where it is, on its own (as at a read fault the drive
+    // reports no error for).
+    void StopsOnItsOwn() { m_playing = false; }
     bool HasDisc() const { return !m_starts.empty(); }
     // The drive's position as TMSF, whatever any device's time format.
     uint32_t PositionTmsf() const;

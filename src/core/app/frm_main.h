@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -212,6 +213,8 @@ public:
     // ---- Playback (playback/) -----------------------------------------------
     std::unique_ptr<CCD> CD;  // the audio CD object, created at start-up
     int16_t CurrentTrack = 0; // the CD track of the .cda item last started
+    // The CD's failure boxes shown before that item started.
+    std::size_t CdFailuresBefore = 0;
     // The run's current item is a CD track (a .cda path; never a URL).
     bool CurrentItemIsCd() const;
     // A run is active: the Play/Stop toggle reads Stop. The captions are the
@@ -414,6 +417,8 @@ private:
     void Seek(int step);
     void SetStatusLine();
     void PlayFailed(const QString &reason);
+    // What follows a failed item's box: the run stops, the window shows.
+    void EndFailedRun();
     void WaitBeforeMediaItem();
     void SetPlayCaptions(const QString &caption);
     void ResetPauseCaptions();

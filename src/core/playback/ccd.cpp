@@ -259,6 +259,19 @@ std::optional<uint32_t> CCD::FreshPosition()
     return position;
 }
 
+bool CCD::DiscPlays()
+{
+    if (m_depth > 0)
+        return true;
+    Enter();
+    MciParams status;
+    status.Item = Mci::STATUS_MODE;
+    const uint32_t error =
+        m_mci.SendCommand(OpenParms.DeviceId, Mci::STATUS, Mci::STATUS_ITEM, status);
+    Leave();
+    return error == 0 && status.ReturnValue == Mci::MODE_PLAY;
+}
+
 int CCD::Track()
 {
     return MCI_TMSF_TRACK(FreshPosition().value_or(0));

@@ -37,6 +37,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -100,8 +101,16 @@ public:
     // empty before the first.
     const QList<int> &Tracks() const { return m_tracks; }
 
+    // Whether the device says the disc plays: false once it has stopped (at
+    // the end of a play, or part-way on its own) and after a failure, which
+    // shows no box (the position read before it shows its own). True while
+    // another routine is under way, when the device cannot be asked.
+    bool DiscPlays();
+
     // A new play run starts: failures shown so far may be shown again.
     void ResetErrorReports();
+    // How many failure boxes were shown since the last ResetErrorReports.
+    std::size_t FailuresShown() const { return m_reported.size(); }
 
 private:
     // Plays from the current position to end (TMSF; 0: the end of the disc).

@@ -228,6 +228,11 @@ void frmMain::PlayFailed(const QString &reason)
 {
     MsgBox(QStringLiteral("Could not play file: ") + reason, MsgIcon::Warning, MsgButtons::Ok, 0,
            true);
+    EndFailedRun();
+}
+
+void frmMain::EndFailedRun()
+{
     if (RunActive())
         PlayMenu_Click();
     DelTrayIconMenu_Click();
@@ -278,6 +283,7 @@ void frmMain::PlayCurrentItem()
                 PlayFailed(QStringLiteral("No CD drive is available."));
                 return;
             }
+            CdFailuresBefore = CD->FailuresShown();
             // Each command may wait with the event loop running: a Stop, a
             // new run or Exit meanwhile has the last word.
             CD->OpenCD();
@@ -400,10 +406,28 @@ void frmMain::Timer1_Timer()
 {
     if (!CD)
         return;
+    const int run = m_runNumber;
     if (CD->Track() > CurrentTrack) {
         Timer1->SetEnabled(false);
         PlayNextInOrder();
+        return;
     }
+    // Each read may wait with the event loop running: a Stop, a pause or a
+    // new run meanwhile has the last word.
+    const auto stillOn = [this, run] {
+        return run == m_runNumber && IsPlaying && Timer1->Enabled();
+    };
+    if (!stillOn() || CD->DiscPlays() || !stillOn())
+        return;
+    // The disc stopped part-way through the track (a read fault the drive
+    // may not even report), or never started (no disc): the item fails as a
+    // file that cannot play does, with one box, or none more when the
+    // drive's own were shown for it.
+    Timer1->SetEnabled(false);
+    if (CD->FailuresShown() > CdFailuresBefore)
+        EndFailedRun();
+    else
+        PlayFailed(QStringLiteral("The disc stopped before the end of the track."));
 }
 
 void frmMain::PlayNextInOrder()

@@ -16,6 +16,10 @@
 // MCI_PLAY fail with ERR_DEVICE_NOT_READY. MCI_PLAY with MCI_FROM and MCI_TO
 // at the same position only moves there. A disc that has played to its end
 // reports the lead-out as its position: track count + 1, 0:00:00.
+// MCI_STATUS_MODE answers MODE_PLAY while a PLAY plays (a device waiting for
+// its audio output to come back counts as playing) and MODE_STOP otherwise:
+// before any PLAY, after STOP, at the end of the play, and when the disc
+// stopped on its own part-way (a read fault).
 
 #include <QString>
 
@@ -31,7 +35,10 @@ constexpr uint32_t NOTIFY = 0x1, WAIT = 0x2, FROM = 0x4, TO = 0x8, TRACK = 0x10,
                    SET_TIME_FORMAT = 0x400, OPEN_TYPE = 0x2000;
 // Time format and status items.
 constexpr uint32_t FORMAT_TMSF = 10;
-constexpr uint32_t STATUS_LENGTH = 1, STATUS_POSITION = 2, STATUS_NUMBER_OF_TRACKS = 3;
+constexpr uint32_t STATUS_LENGTH = 1, STATUS_POSITION = 2, STATUS_NUMBER_OF_TRACKS = 3,
+                   STATUS_MODE = 4;
+// Modes (MCI_STATUS_MODE).
+constexpr uint32_t MODE_STOP = 525, MODE_PLAY = 526;
 // Errors this device reports (the platform's numbers).
 constexpr uint32_t ERR_INVALID_DEVICE_ID = 257, ERR_HARDWARE = 262, ERR_DEVICE_NOT_READY = 276,
                    ERR_OUTOFRANGE = 282, ERR_MUST_USE_SHAREABLE = 290,

@@ -128,6 +128,13 @@ uint32_t MciCdDevice::SendCommand(uint32_t deviceId, uint32_t command, uint32_t 
                 return error;
             params.ReturnValue = toc.ToTmsf(now);
             return 0;
+        case Mci::STATUS_MODE:
+            // The position read brings the player's state up to date.
+            error = player.Position(toc, now);
+            if (error != 0)
+                return error;
+            params.ReturnValue = player.Playing() ? Mci::MODE_PLAY : Mci::MODE_STOP;
+            return 0;
         default:
             return Mci::ERR_OUTOFRANGE;
         }

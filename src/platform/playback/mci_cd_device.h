@@ -15,8 +15,8 @@
 // - Other commands to an id that is not open: ERR_INVALID_DEVICE_ID. With no
 //   readable disc, STATUS, PLAY and STOP fail with ERR_DEVICE_NOT_READY.
 // - STATUS answers NUMBER_OF_TRACKS, LENGTH (of a TRACK, or of the disc) in
-//   MSF and POSITION in TMSF; a track that is not on the disc:
-//   ERR_OUTOFRANGE.
+//   MSF, POSITION in TMSF and MODE (MODE_PLAY or MODE_STOP, from the
+//   player); a track that is not on the disc: ERR_OUTOFRANGE.
 // - PLAY plays from FROM (or the current position) to TO (or the end of the
 //   disc's audio) and returns at once. FROM equal to TO only moves there. A
 //   position that is not on the disc, or FROM after TO: ERR_OUTOFRANGE.
@@ -75,6 +75,9 @@ public:
         virtual ~Player() = default;
         // Where the disc is now.
         virtual uint32_t Position(const CdToc &toc, lsn_t &lsn) = 0;
+        // Whether the disc plays (or waits for the audio output to play on),
+        // as the last Position found it.
+        virtual bool Playing() const = 0;
         // Holds the disc at `now`, where Position has just found it.
         virtual void Stop(lsn_t now) = 0;
         // Plays from `from` up to `to` (from < to, both checked against toc)

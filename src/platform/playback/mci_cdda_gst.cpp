@@ -56,6 +56,8 @@ public:
         return 0;
     }
 
+    bool Playing() const override { return m_pipeline != nullptr || m_outputWatch.Waiting(); }
+
     void Stop(lsn_t now) override { Halt(now); }
 
     uint32_t Play(const CdToc &toc, lsn_t from, lsn_t to, bool) override

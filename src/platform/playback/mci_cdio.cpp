@@ -49,6 +49,8 @@ public:
         return 0;
     }
 
+    bool Playing() const override { return m_playing; }
+
     void Stop(lsn_t) override
     {
         if (m_playing) {
