@@ -390,8 +390,11 @@ class Bench:
             # holds beyond a bare Qt window in this run.
             bare = self.retried(lambda: self.start_run(self.bare, "again"))
             self.record(self.bare.name, bare)
-            self.record(self.cantorix.name, {"rss_over_bare": self.values[
-                ("rss_again", self.cantorix.name)][-1] - bare["rss_again"]})
+            ours = {figure: self.values[(figure, self.cantorix.name)][-1]
+                    for figure in ("rss_again", "start_again")}
+            self.record(self.cantorix.name, {
+                "rss_over_bare": ours["rss_again"] - bare["rss_again"],
+                "start_over_bare": ours["start_again"] / bare["start_again"]})
             for player in order:
                 self.record(player.name, self.retried(lambda: self.entries_run(player)))
             plays = [(self.cantorix.name, self.play_run_cantorix),
@@ -477,6 +480,8 @@ ROWS = [
     ("hwm_empty", "Peak resident memory (VmHWM), empty", "MiB", 1, ("ratio", 0.6)),
     ("rss_again", "Resident memory (VmRSS), second start", "MiB", 1, None),
     ("rss_over_bare", "... over a bare Qt window in the same run", "MiB", 1, ("at most", 4)),
+    ("start_over_bare", "Second start to a window over a bare Qt window's", "x", 2,
+     ("at most", 1.1)),
     ("rss_list", f"Resident memory (VmRSS), {LIST}", "MiB", 1, ("ratio", 0.5)),
     ("hwm_list", f"Peak resident memory (VmHWM), {LIST}", "MiB", 1, ("ratio", 0.5)),
     ("idle_cpu_empty", "Idle, empty list: CPU per 10 s", "ms", 2, ("at most", 1)),
@@ -498,7 +503,7 @@ ROWS = [
 # Figures the other player has no counterpart of: Audacious shows no tray
 # icon unless its plugin is turned on.
 NOT_COMPARED = {"idle_cpu_after_tray", "idle_switches_after_tray", "idle_threads_after_tray",
-                "rss_over_bare"}
+                "rss_over_bare", "start_over_bare"}
 
 
 def spread(values, unit, decimals):

@@ -122,12 +122,18 @@ MainWindowView::~MainWindowView()
     qApp->removeEventFilter(this);
 }
 
-QMenu *MainWindowView::PopupMenu(const MenuItem *menu) const
+QMenu *MainWindowView::PopupMenu(const MenuItem *menu)
 {
-    if (menu == m_form.TrayMenu)
+    if (menu == m_form.TrayMenu) {
+        if (!m_trayMenu)
+            m_trayMenu = MenuBinder::BuildMenu(m_form.TrayMenu, this);
         return m_trayMenu;
-    if (menu == m_form.PopMenu)
+    }
+    if (menu == m_form.PopMenu) {
+        if (!m_popMenu)
+            m_popMenu = MenuBinder::BuildMenu(m_form.PopMenu, this);
         return m_popMenu;
+    }
     return nullptr;
 }
 
@@ -137,8 +143,6 @@ void MainWindowView::BuildMenus()
          {m_form.FileMenu, m_form.EditMenu, m_form.OptionsMenu, m_form.HelpMenuMain}) {
         menuBar()->addMenu(MenuBinder::BuildMenu(menu, this));
     }
-    m_trayMenu = MenuBinder::BuildMenu(m_form.TrayMenu, this);
-    m_popMenu = MenuBinder::BuildMenu(m_form.PopMenu, this);
 }
 
 void MainWindowView::BuildCentralWidget()

@@ -23,8 +23,9 @@ public:
     explicit MainWindowView(frmMain &form, QWidget *parent = nullptr);
     ~MainWindowView() override;
 
-    // The menu built for a hidden pop-up menu of the form (TrayMenu, PopMenu).
-    QMenu *PopupMenu(const MenuItem *menu) const;
+    // The menu built for a hidden pop-up menu of the form (TrayMenu, PopMenu),
+    // made when it is first asked for: no start-up pays for it.
+    QMenu *PopupMenu(const MenuItem *menu);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
