@@ -109,7 +109,10 @@ TEST_F(MainWindowViewTest, ActionsFollowTheModelAndTheModelOwnsCheckMarks)
     EXPECT_FALSE(form->LoopMenu->Checked());
     EXPECT_FALSE(loop->isChecked());
 
-    // Hidden items stay hidden: the recent-list slots and the tray's own item.
+    // Hidden items stay hidden: the recent-list slots and the tray's own item
+    // (in the tray's menu, made when first asked for).
+    ASSERT_NE(view->PopupMenu(form->TrayMenu), nullptr);
+    ASSERT_NE(Action("DelTrayIconMenu"), nullptr);
     EXPECT_FALSE(Action("DelTrayIconMenu")->isVisible());
 }
 
