@@ -13,6 +13,7 @@
 #include "playlist/xml_events.h"
 #include "playlist/xml_fast_scan.h"
 #include "playlist/xspf_playlist.h"
+#include "xml_event_log.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -231,34 +232,7 @@ qsizetype cutPoint(QByteArrayView bytes, uint8_t choice)
     return wholeLineUtf8 == keptUtf8 ? cut : lineStart;
 }
 
-// Writes down what a reader hands over, each run of text as one line.
-class Log : public XmlEvents::Handler
-{
-public:
-    void StartElement(QByteArrayView name, const XmlEvents::Attributes &attributes) override
-    {
-        lines << "<" + name.toByteArray();
-        for (qsizetype i = 0; i < attributes.Count(); ++i)
-            lines.last() += " " + attributes.LocalName(i).toByteArray() + "=[" +
-                            attributes.Value(i).toByteArray() + "]";
-        inText = false;
-    }
-    void EndElement() override
-    {
-        lines << ">";
-        inText = false;
-    }
-    void Text(QByteArrayView text) override
-    {
-        if (!inText)
-            lines << "text:";
-        lines.last() += text.toByteArray();
-        inText = true;
-    }
-
-    QList<QByteArray> lines;
-    bool inText = false;
-};
+using Log = XmlEventLog;
 
 // The entries of Bytes read by expat alone.
 QStringList readByExpat(const QString &folder, QByteArray bytes)

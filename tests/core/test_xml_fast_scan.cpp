@@ -7,6 +7,7 @@
 #include "playlist/xml_events.h"
 #include "playlist/xml_fast_scan.h"
 #include "playlist/xspf_playlist.h"
+#include "xml_event_log.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -24,34 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Writes down what a reader hands over; a run of text pieces is one line.
-class Log : public XmlEvents::Handler
-{
-public:
-    void StartElement(QByteArrayView name, const XmlEvents::Attributes &attributes) override
-    {
-        lines << "<" + name.toByteArray();
-        for (qsizetype i = 0; i < attributes.Count(); ++i)
-            lines.last() += " " + attributes.LocalName(i).toByteArray() + "=[" +
-                            attributes.Value(i).toByteArray() + "]";
-        inText = false;
-    }
-    void EndElement() override
-    {
-        lines << ">";
-        inText = false;
-    }
-    void Text(QByteArrayView text) override
-    {
-        if (!inText)
-            lines << "text:";
-        lines.last() += text.toByteArray();
-        inText = true;
-    }
-
-    QList<QByteArray> lines;
-    bool inText = false;
-};
+using Log = XmlEventLog;
 
 struct Outcome
 {
