@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -12,20 +13,32 @@ namespace UnixSocket {
 
 namespace {
 
-// The address of a path or an abstract name; false when it does not fit.
-bool MakeAddress(const QByteArray &address, bool abstract, sockaddr_un *out, socklen_t *length)
+// A socket address as bind and connect take it.
+struct Address
 {
-    if (!Fits(address))
-        return false;
-    *out = sockaddr_un{};
-    out->sun_family = AF_UNIX;
+    sockaddr_un where{};
+    socklen_t length = 0;
+
+    const sockaddr *Raw() const { return reinterpret_cast<const sockaddr *>(&where); }
+};
+
+// The address of a path or an abstract name; none, with errno ENAMETOOLONG,
+// when it does not fit.
+std::optional<Address> MakeAddress(const QByteArray &address, bool abstract)
+{
+    if (!Fits(address)) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    Address made;
+    made.where.sun_family = AF_UNIX;
     const size_t offset = abstract ? 1 : 0; // the abstract name's leading NUL
-    std::memcpy(out->sun_path + offset, address.constData(), size_t(address.size()));
+    std::memcpy(made.where.sun_path + offset, address.constData(), size_t(address.size()));
     // A path's address includes its terminating NUL; an abstract name's is
     // exactly its bytes.
-    *length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(address.size()) +
-                        (abstract ? 0 : 1));
-    return true;
+    made.length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(address.size()) +
+                            (abstract ? 0 : 1));
+    return made;
 }
 
 int NewSocket()
@@ -83,14 +96,11 @@ bool Fits(const QByteArray &address)
 
 int Bind(const QByteArray &address, bool abstract)
 {
-    sockaddr_un where{};
-    socklen_t length = 0;
-    if (!MakeAddress(address, abstract, &where, &length)) {
-        errno = ENAMETOOLONG;
+    const std::optional<Address> where = MakeAddress(address, abstract);
+    if (!where)
         return -1;
-    }
     UniqueFd fd(NewSocket());
-    if (!fd.IsValid() || ::bind(fd.Get(), reinterpret_cast<const sockaddr *>(&where), length) != 0)
+    if (!fd.IsValid() || ::bind(fd.Get(), where->Raw(), where->length) != 0)
         return -1;
     return fd.Release();
 }
@@ -105,19 +115,16 @@ int Listen(const QByteArray &address, bool abstract)
 
 int Connect(const QByteArray &address, bool abstract, QDeadlineTimer deadline)
 {
-    sockaddr_un where{};
-    socklen_t length = 0;
-    if (!MakeAddress(address, abstract, &where, &length)) {
-        errno = ENAMETOOLONG;
+    const std::optional<Address> where = MakeAddress(address, abstract);
+    if (!where)
         return -1;
-    }
     UniqueFd fd(NewSocket());
     if (!fd.IsValid())
         return -1;
     // A busy listener's full backlog answers EAGAIN at once on a
     // non-blocking Unix socket: tried again until the deadline.
     for (;;) {
-        if (::connect(fd.Get(), reinterpret_cast<const sockaddr *>(&where), length) == 0)
+        if (::connect(fd.Get(), where->Raw(), where->length) == 0)
             return fd.Release();
         if (errno == EINTR)
             continue;
