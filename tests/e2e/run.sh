@@ -20,6 +20,7 @@
 #
 # The last line of output is always "e2e: N passed, M failed" (", K skipped"
 # when tests were skipped); the exit status is 0 only when nothing failed.
+# The frame around the tests is frame.sh's, which the other layers share.
 
 # Several functions run only from traps, which shellcheck cannot follow.
 # shellcheck disable=SC2317
@@ -27,23 +28,17 @@ set -u
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SELF="$HERE/$(basename "${BASH_SOURCE[0]}")"
-PYTHON=/usr/bin/python3   # Debian's: the one with pyatspi
+LAYER=e2e
+TEST_PYTHONPATH="$HERE"
 
-log() { printf '[e2e] %s\n' "$*" >&2; }
-
+# shellcheck source=tests/e2e/frame.sh
+source "$HERE/frame.sh"
 # shellcheck source=scripts/private_desktop.sh
 source "$HERE/../../scripts/private_desktop.sh"
 
-# ---------------------------------------------------------------------------
-# Inside the private D-Bus session: the desktop, then the tests.
-in_session() {
-    local desk="$E2E_DESKTOP_DIR" rc
-    exec 1>&5 2>&4 4>&- 5>&-   # ours go to the caller; the bus daemons' to a log
-    ps -o sid= -p $$ | tr -d ' ' >"$desk/session.sid"
-    trap stop_desktop EXIT
-    trap 'exit 143' TERM
-    trap 'exit 130' INT
-
+# The X desktop, a notification area, a sound server and the accessibility bus.
+layer_desktop() {
+    local desk=$1
     start_x_desktop "$desk" || return 1
 
     # A notification area for the player's icon.
@@ -59,11 +54,6 @@ in_session() {
     start_accessibility_bus || return 1
 
     log "desktop ready on DISPLAY=$DISPLAY; testing $CANTORIX_BIN"
-    PYTHONPATH="$HERE" PYTHONDONTWRITEBYTECODE=1 "$PYTHON" -m harness.runner "$@" &
-    DESKTOP_PIDS+=($!)
-    wait "${DESKTOP_PIDS[-1]}"
-    rc=$?
-    return $rc
 }
 
 if [[ "${1:-}" == "--in-session" ]]; then
@@ -72,98 +62,12 @@ if [[ "${1:-}" == "--in-session" ]]; then
     exit $?
 fi
 
-# ---------------------------------------------------------------------------
-# Outside: check the inputs, make the private folders, run, clean up, report.
-summary() {
-    local passed=$1 failed=$2 skipped=$3
-    if ((skipped > 0)); then
-        printf 'e2e: %d passed, %d failed, %d skipped\n' "$passed" "$failed" "$skipped"
-    else
-        printf 'e2e: %d passed, %d failed\n' "$passed" "$failed"
-    fi
-}
-
-if (($# < 1)); then
-    log "usage: $0 <path-to-cantorix> [test names ...]"
-    summary 0 1 0
-    exit 2
-fi
-BIN=$(readlink -f -- "$1")
-shift
-if [[ ! -f "$BIN" || ! -x "$BIN" ]]; then
-    log "not an executable file: $BIN"
-    summary 0 1 0
-    exit 2
-fi
-missing=()
-for tool in Xvfb openbox trayer xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl sox "$PYTHON"; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if ((${#missing[@]})) || ! "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null; then
-    log "missing tools: ${missing[*]:-} (need xvfb openbox trayer xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils sox)"
-    summary 0 1 0
-    exit 2
-fi
-
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/cantorix-e2e.XXXXXX")
-RESULT_RC=1
-RUN_PID=
-
-cleanup() {
-    local sid passed=0 failed=0 skipped=0 leftovers=()
-    [[ -n "$RUN_PID" ]] && stop_pids "$RUN_PID"
-    if [[ -s "$WORK/desktop/session.sid" ]]; then
-        sid=$(<"$WORK/desktop/session.sid")
-        # Whatever is still alive in the run's process session: the program
-        # under test, services the session bus started, a hung test.
-        mapfile -t leftovers < <(ps -e -o pid=,sid= | awk -v s="$sid" '$2 == s { print $1 }')
-        stop_pids "${leftovers[@]}"
-    fi
-    if [[ -s "$WORK/result" ]]; then
-        read -r passed failed skipped <"$WORK/result"
-    fi
-    if ((RESULT_RC != 0 && failed == 0)); then
-        log "the run did not finish cleanly (status $RESULT_RC)"
-        failed=1
-    fi
-    if ((failed > 0)) && [[ -d "$WORK/desktop" ]]; then
-        cp -- "$WORK"/desktop/*.log "$E2E_ARTEFACTS/" 2>/dev/null
-    fi
-    rm -rf -- "$WORK"
-    summary "$passed" "$failed" "$skipped"
-    if ((failed > 0 || passed + skipped == 0)); then exit 1; fi
-    exit 0
-}
-trap cleanup EXIT
-trap 'RESULT_RC=143; exit 143' TERM
-trap 'RESULT_RC=130; exit 130' INT
-trap 'RESULT_RC=129; exit 129' HUP
-
-mkdir -p "$WORK"/{home,config,data,cache,runtime,tests,desktop}
-chmod 700 "$WORK/runtime"
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" \
-    XDG_CACHE_HOME="$WORK/cache" XDG_RUNTIME_DIR="$WORK/runtime"
+take_program "$@"
+need_tools 'import gi; gi.require_version("Atspi", "2.0")' \
+    "xvfb openbox trayer xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils sox" \
+    Xvfb openbox trayer xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl sox "$PYTHON"
+prepare_run
 E2E_BUILD_DIR=$(readlink -f -- "${E2E_BUILD_DIR:-$(dirname "$BIN")}")
-export CANTORIX_BIN="$BIN" E2E_WORK="$WORK/tests" E2E_RESULT_FILE="$WORK/result" \
-    E2E_DESKTOP_DIR="$WORK/desktop" E2E_BUILD_DIR
-if [[ -z "${E2E_ARTEFACTS:-}" ]]; then
-    E2E_ARTEFACTS="$HERE/artefacts"
-    rm -rf -- "$E2E_ARTEFACTS"
-fi
-mkdir -p "$E2E_ARTEFACTS"
-export E2E_ARTEFACTS
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER \
-    PYTHONHOME PYTHONPATH QT_QPA_PLATFORM
-exec </dev/null
-
-timeout --kill-after=5 "${E2E_TIMEOUT:-480}" \
-    setsid dbus-run-session -- bash "$SELF" --in-session "$@" \
-    4>&2 5>&1 >>"$WORK/desktop/dbus.log" 2>&1 &
-RUN_PID=$!
-wait "$RUN_PID"
-RESULT_RC=$?
-RUN_PID=
-if ((RESULT_RC == 124 || RESULT_RC == 137)); then
-    log "the run was stopped after ${E2E_TIMEOUT:-480} s"
-fi
-exit "$RESULT_RC"
+export E2E_BUILD_DIR
+isolate
+run_in_session 480

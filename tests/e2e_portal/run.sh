@@ -24,7 +24,7 @@
 #
 # The last line of output is always "e2e-portal: N passed, M failed"
 # (", K skipped" when tests were skipped); the exit status is 0 only when
-# nothing failed.
+# nothing failed. The frame around the tests is tests/e2e/frame.sh's.
 
 # Several functions run only from traps, which shellcheck cannot follow.
 # shellcheck disable=SC2317
@@ -32,13 +32,15 @@ set -u
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SELF="$HERE/$(basename "${BASH_SOURCE[0]}")"
-PYTHON=/usr/bin/python3   # Debian's: the one with pyatspi
+LAYER=e2e-portal
 # Our tests, and the display-agnostic parts of the X11 harness they use.
 TEST_PYTHONPATH="$HERE:$HERE/../e2e"
+# What KDE's portal was asked to open, for the artefacts of a failed run.
+KEEP_ON_FAILURE=(opened-urls)
 SOCKET=cantorix-portal
 
-log() { printf '[e2e-portal] %s\n' "$*" >&2; }
-
+# shellcheck source=tests/e2e/frame.sh
+source "$HERE/../e2e/frame.sh"
 # shellcheck source=scripts/private_desktop.sh
 source "$HERE/../../scripts/private_desktop.sh"
 
@@ -100,16 +102,10 @@ start_portal_desktop() {
     fi
 }
 
-# ---------------------------------------------------------------------------
-# Inside the private D-Bus session: the desktop, then the tests.
-in_session() {
-    local desk="$E2E_DESKTOP_DIR" rc
-    exec 1>&5 2>&4 4>&- 5>&-   # ours go to the caller; the bus daemons' to a log
-    ps -o sid= -p $$ | tr -d ' ' >"$desk/session.sid"
-    trap stop_desktop EXIT
-    trap 'exit 143' TERM
-    trap 'exit 130' INT
-
+# The portals' desktop, a sound server and the accessibility bus; none when
+# their packages are missing, and the tests only say so.
+layer_desktop() {
+    local desk=$1
     if [[ -z "${E2E_PORTAL_MISSING:-}" ]]; then
         start_portal_desktop "$desk" || return 1
         # A sound server: the player finds a master volume, and sound goes nowhere.
@@ -117,11 +113,6 @@ in_session() {
         start_accessibility_bus || return 1
         log "desktop ready on WAYLAND_DISPLAY=$WAYLAND_DISPLAY; testing $CANTORIX_BIN"
     fi
-    PYTHONPATH="$TEST_PYTHONPATH" PYTHONDONTWRITEBYTECODE=1 "$PYTHON" "$HERE/runner.py" "$@" &
-    DESKTOP_PIDS+=($!)
-    wait "${DESKTOP_PIDS[-1]}"
-    rc=$?
-    return $rc
 }
 
 if [[ "${1:-}" == "--in-session" ]]; then
@@ -130,39 +121,10 @@ if [[ "${1:-}" == "--in-session" ]]; then
     exit $?
 fi
 
-# ---------------------------------------------------------------------------
-# Outside: check the inputs, make the private folders, run, clean up, report.
-summary() {
-    local passed=$1 failed=$2 skipped=$3
-    if ((skipped > 0)); then
-        printf 'e2e-portal: %d passed, %d failed, %d skipped\n' "$passed" "$failed" "$skipped"
-    else
-        printf 'e2e-portal: %d passed, %d failed\n' "$passed" "$failed"
-    fi
-}
-
-if (($# < 1)); then
-    log "usage: $0 <path-to-cantorix> [test names ...]"
-    summary 0 1 0
-    exit 2
-fi
-BIN=$(readlink -f -- "$1")
-shift
-if [[ ! -f "$BIN" || ! -x "$BIN" ]]; then
-    log "not an executable file: $BIN"
-    summary 0 1 0
-    exit 2
-fi
-missing=()
-for tool in dbus-run-session dbus-send gdbus setsid timeout ps pulseaudio pactl sox "$PYTHON"; do
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if ((${#missing[@]})) || ! "$PYTHON" -c 'import dbus, gi; gi.require_version("Atspi", "2.0")' \
-    2>/dev/null; then
-    log "missing tools: ${missing[*]:-} (need dbus libglib2.0-bin at-spi2-core python3-pyatspi python3-dbus procps util-linux pulseaudio pulseaudio-utils sox)"
-    summary 0 1 0
-    exit 2
-fi
+take_program "$@"
+need_tools 'import dbus, gi; gi.require_version("Atspi", "2.0")' \
+    "dbus libglib2.0-bin at-spi2-core python3-pyatspi python3-dbus procps util-linux pulseaudio pulseaudio-utils sox" \
+    dbus-run-session dbus-send gdbus setsid timeout ps pulseaudio pactl sox "$PYTHON"
 # Without the compositor's and the portals' packages the tests are counted as
 # skipped, each saying why; they never pass without having run.
 compositor_missing=()
@@ -177,64 +139,7 @@ if ((${#compositor_missing[@]})); then
 fi
 export KWIN PORTAL_KDE PORTAL
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/cantorix-e2e-portal.XXXXXX")
-RESULT_RC=1
-RUN_PID=
-
-cleanup() {
-    local sid passed=0 failed=0 skipped=0 leftovers=()
-    [[ -n "$RUN_PID" ]] && stop_pids "$RUN_PID"
-    if [[ -s "$WORK/desktop/session.sid" ]]; then
-        sid=$(<"$WORK/desktop/session.sid")
-        # Whatever is still alive in the run's process session: the program
-        # under test, services the session bus started, a hung test.
-        mapfile -t leftovers < <(ps -e -o pid=,sid= | awk -v s="$sid" '$2 == s { print $1 }')
-        stop_pids "${leftovers[@]}"
-    fi
-    if [[ -s "$WORK/result" ]]; then
-        read -r passed failed skipped <"$WORK/result"
-    fi
-    if ((RESULT_RC != 0 && failed == 0)); then
-        log "the run did not finish cleanly (status $RESULT_RC)"
-        failed=1
-    fi
-    if ((failed > 0)) && [[ -d "$WORK/desktop" ]]; then
-        cp -- "$WORK"/desktop/*.log "$WORK"/desktop/opened-urls "$E2E_ARTEFACTS/" 2>/dev/null
-    fi
-    rm -rf -- "$WORK"
-    summary "$passed" "$failed" "$skipped"
-    if ((failed > 0 || passed + skipped == 0)); then exit 1; fi
-    exit 0
-}
-trap cleanup EXIT
-trap 'RESULT_RC=143; exit 143' TERM
-trap 'RESULT_RC=130; exit 130' INT
-trap 'RESULT_RC=129; exit 129' HUP
-
-mkdir -p "$WORK"/{home,config,data,cache,runtime,tests,desktop}
-chmod 700 "$WORK/runtime"
-export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_DATA_HOME="$WORK/data" \
-    XDG_CACHE_HOME="$WORK/cache" XDG_RUNTIME_DIR="$WORK/runtime"
-export CANTORIX_BIN="$BIN" E2E_WORK="$WORK/tests" E2E_RESULT_FILE="$WORK/result" \
-    E2E_DESKTOP_DIR="$WORK/desktop" E2E_OPENED_URLS="$WORK/desktop/opened-urls"
-if [[ -z "${E2E_ARTEFACTS:-}" ]]; then
-    E2E_ARTEFACTS="$HERE/artefacts"
-    rm -rf -- "$E2E_ARTEFACTS"
-fi
-mkdir -p "$E2E_ARTEFACTS"
-export E2E_ARTEFACTS
-unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS XAUTHORITY SESSION_MANAGER \
-    PYTHONHOME PYTHONPATH QT_QPA_PLATFORM XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
-exec </dev/null
-
-timeout --kill-after=5 "${E2E_TIMEOUT:-240}" \
-    setsid dbus-run-session -- bash "$SELF" --in-session "$@" \
-    4>&2 5>&1 >>"$WORK/desktop/dbus.log" 2>&1 &
-RUN_PID=$!
-wait "$RUN_PID"
-RESULT_RC=$?
-RUN_PID=
-if ((RESULT_RC == 124 || RESULT_RC == 137)); then
-    log "the run was stopped after ${E2E_TIMEOUT:-240} s"
-fi
-exit "$RESULT_RC"
+prepare_run
+export E2E_OPENED_URLS="$WORK/desktop/opened-urls"
+isolate XDG_CURRENT_DESKTOP XDG_SESSION_TYPE
+run_in_session 240

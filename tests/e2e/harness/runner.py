@@ -1,8 +1,10 @@
 """Runs the end-to-end tests with unittest and keeps a tally that run.sh reports.
 
-    python3 -m harness.runner [test names ...]
+    python3 -m harness.runner [--folder FOLDER] [test names ...]
 
-Without names, every tests/e2e/test_*.py is run. The tally (one line
+Without names, every test_*.py of FOLDER is run: tests/e2e's by default, the
+other layers' (tests/e2e_wayland, tests/e2e_portal) named by their run.sh
+through tests/e2e/frame.sh. The tally (one line
 "passed failed skipped") is rewritten after each test into $E2E_RESULT_FILE,
 so a run that is cut short still tells how far it got.
 """
@@ -78,11 +80,14 @@ class TallyResult(unittest.TextTestResult):
 
 
 def main(argv):
+    folder = E2E_DIR
+    if len(argv) >= 2 and argv[0] == "--folder":
+        folder, argv = Path(argv[1]).resolve(), argv[2:]
     loader = unittest.TestLoader()
     if argv:
         suite = loader.loadTestsFromNames(argv)
     else:
-        suite = loader.discover(str(E2E_DIR), pattern="test_*.py", top_level_dir=str(E2E_DIR))
+        suite = loader.discover(str(folder), pattern="test_*.py", top_level_dir=str(folder))
     runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2, resultclass=TallyResult)
     result = runner.run(suite)
     result._write()

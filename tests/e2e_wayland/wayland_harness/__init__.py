@@ -13,8 +13,8 @@ E2E_WORK, E2E_ARTEFACTS, E2E_RESULT_FILE, E2E_BUILD_DIR):
 What does not depend on the display comes from the X11 harness (tests/e2e,
 on PYTHONPATH): `harness.atspi`, `harness.waiting`, `harness.files`,
 `harness.names`, the program's start and stop, the test case base and the
-tally. Here: `sway` (windows, focus and screenshots through the compositor),
-`keyboard` (keys through wtype), `pointer` (the virtual pointer helper),
-`program` (the program and the drag source on Wayland), `case` (the
-TestCase base class), `runner` (unittest with the tally).
+runner with its tally (`harness.runner`, given this layer's folder). Here:
+`sway` (windows, focus and screenshots through the compositor), `keyboard`
+(keys through wtype), `pointer` (the virtual pointer helper), `program` (the
+program and the drag source on Wayland), `case` (the TestCase base class).
 """
