@@ -14,7 +14,9 @@
 # fails and says so). Skipped only where dpkg-buildpackage cannot be had.
 #
 # The last line is "package: N passed, M failed" (", 1 skipped" when
-# skipped); the exit status is 0 only when nothing failed.
+# skipped); the exit status is 0 only when nothing failed. The checks it
+# shares with tests/install/check.sh (check itself, and those of the installed
+# layout, here under /usr) are that script's, sourced.
 
 # Several functions run only from traps, which shellcheck cannot follow.
 # shellcheck disable=SC2317
@@ -28,24 +30,11 @@ log() { printf '[package] %s\n' "$*" >&2; }
 
 # shellcheck source=scripts/private_desktop.sh
 source "$ROOT/scripts/private_desktop.sh"
+# shellcheck source=tests/install/check.sh
+source "$ROOT/tests/install/check.sh"
 
 passed=0
 failed=0
-
-# check <what> <command...>: one check, its output shown when it fails.
-check() {
-    local what=$1; shift
-    local out
-    if out=$("$@" 2>&1); then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what"
-        [[ -n "$out" ]] && printf '%s\n' "$out" | sed 's/^/    /'
-    fi
-    return 0
-}
 
 # ---------------------------------------------------------------------------
 # Inside a private D-Bus session and process session: the desktop, the
@@ -271,23 +260,15 @@ reinstall_package() {
 check "apt-get install --reinstall over the installed package" reinstall_package
 dpkg -L cantorix | sort >"$WORK/files"
 
-program_in_its_folder() {
-    [[ -L /usr/bin/cantorix ]] &&
-        [[ "$(readlink -f /usr/bin/cantorix)" == /usr/lib/cantorix/cantorix ]] &&
-        [[ -x /usr/lib/cantorix/cantorix && -f /usr/lib/cantorix/Help/index.html &&
-            -f /usr/lib/cantorix/background.jpg ]]
-}
 version_is_the_packages() {
     local want out
     want="cantorix $(dpkg-query -W -f='${Version}' cantorix)"
-    # No display: the answer comes before one is opened.
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/cantorix --version) || return 1
+    out=$(version_answer /usr) || return 1
     [[ "$out" == "$want" ]] || { echo "--version said '$out', the package is '$want'"; return 1; }
     env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/cantorix --help | grep -q '^Usage: cantorix '
 }
 desktop_files_valid() {
-    desktop-file-validate /usr/share/applications/cantorix.desktop &&
-        appstreamcli validate --no-net /usr/share/metainfo/example.quillmont.cantorix.metainfo.xml
+    entry_is_valid /usr && metainfo_is_valid /usr
 }
 manual_page_reads() {
     [[ -f /usr/share/man/man1/cantorix.1.gz ]] || { echo "no cantorix.1.gz"; return 1; }
@@ -298,12 +279,12 @@ manual_page_reads() {
 desktop_caches_know_it() {
     # The triggers of shared-mime-info, desktop-file-utils and the icon cache
     # ran for the package's files.
-    grep -q 'application/x-cantorix-playlist:\*\.ply' /usr/share/mime/globs2 &&
+    globs_give_ply_its_type /usr &&
         grep -q '^application/x-cantorix-playlist=.*cantorix\.desktop' \
             /usr/share/applications/mimeinfo.cache
 }
 check "the program in /usr/lib/cantorix with its help and picture, linked from /usr/bin" \
-    program_in_its_folder
+    program_in_lib_linked_from_bin /usr
 check "--version and --help answer without a display; the version is the package's" \
     version_is_the_packages
 check "desktop-file-validate and appstreamcli accept the installed entry and metainfo" \
