@@ -12,6 +12,7 @@
 #include "event_pump_qt.h"
 #include "file_registry.h"
 #include "file_type_publisher_xdg.h"
+#include "font_warm_up.h"
 #include "form_view_factory.h"
 #include "hot_key_source_portal.h"
 #include "hot_key_source_x11.h"
@@ -159,6 +160,8 @@ int Main(int argc, char **argv)
     if (handed == requests.size())
         return 0;
     files = files.mid(handed);
+    // This start is the player: its window's fonts load beside the rest.
+    const FontWarmUp fonts;
 
     MessageBoxesQt boxes;
     EventPumpQt pump;

@@ -122,6 +122,11 @@ MainWindowView::~MainWindowView()
     qApp->removeEventFilter(this);
 }
 
+QFont MainWindowView::LabelFont()
+{
+    return QFont(QStringLiteral("Arial"), 10);
+}
+
 QMenu *MainWindowView::PopupMenu(const MenuItem *menu)
 {
     if (menu == m_form.TrayMenu) {
@@ -167,7 +172,7 @@ void MainWindowView::BuildCentralWidget()
     m_label1 = new QLabel(m_pane);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setAccessibleName(QStringLiteral("Label1"));
-    m_label1->setFont(QFont(QStringLiteral("Arial"), 10));
+    m_label1->setFont(LabelFont());
 
     m_list = new PlaylistView(m_form, client);
     // The playlist takes the keyboard when the window first gets it; its focus
@@ -178,7 +183,7 @@ void MainWindowView::BuildCentralWidget()
     m_label2 = new QLabel(client);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setAccessibleName(QStringLiteral("Label2"));
-    m_label2->setFont(QFont(QStringLiteral("Arial"), 10));
+    m_label2->setFont(LabelFont());
     // A label draws no background of its own; a palette (not a style sheet,
     // which costs the first show a style of its own) makes the text white.
     QPalette statusColours = m_label2->palette();

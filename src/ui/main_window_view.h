@@ -3,6 +3,7 @@
 // into it. It decides nothing: captions, states and check marks come from the
 // form's controls, and every click, key and close request goes to the form.
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPixmap>
 
@@ -22,6 +23,9 @@ class MainWindowView : public QMainWindow
 public:
     explicit MainWindowView(frmMain &form, QWidget *parent = nullptr);
     ~MainWindowView() override;
+
+    // The font of the volume label and the status line.
+    static QFont LabelFont();
 
     // The menu built for a hidden pop-up menu of the form (TrayMenu, PopMenu),
     // made when it is first asked for: no start-up pays for it.
