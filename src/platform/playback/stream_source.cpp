@@ -43,7 +43,7 @@ void onSourceSetup(GstElement *, GstElement *source, gpointer)
 // against the system's trust store for https); what failed, or empty.
 QString ConnectionProblem(const QString &url)
 {
-    const QByteArray uri = url.trimmed().toUtf8();
+    QByteArray uri = url.trimmed().toUtf8();
     GSocketClient *client = g_socket_client_new();
     g_socket_client_set_timeout(client, ConnectSeconds);
     g_socket_client_set_tls(client, g_str_has_prefix(uri.constData(), "https:") ||
@@ -66,7 +66,7 @@ QString ConnectionProblem(const QString &url)
 
 QByteArray Uri(const QString &url, QString *reason)
 {
-    const QByteArray uri = url.trimmed().toUtf8();
+    QByteArray uri = url.trimmed().toUtf8();
     if (!gst_uri_is_valid(uri.constData())) {
         *reason = QStringLiteral("The address is not a valid URL.");
         return {};
