@@ -20,7 +20,7 @@ CANTORIX_RUN_PACKAGES=(
 # end-to-end tests drive the program in.
 CANTORIX_TEST_PACKAGES=(
   "${CANTORIX_RUN_PACKAGES[@]}"
-  libgtest-dev libgmock-dev librapidcheck-dev
+  libgtest-dev libgmock-dev librapidcheck-dev ccache
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi procps util-linux coreutils
   pulseaudio pulseaudio-utils gstreamer1.0-tools sox libsox-fmt-mp3 lame
