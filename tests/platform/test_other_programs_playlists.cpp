@@ -38,8 +38,7 @@ constexpr int kLibraryMissing = 77;
 
 QString ScriptPath()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__))
-        .dir()
+    return QDir(QStringLiteral(CANTORIX_PLATFORM_TEST_DIR))
         .filePath(u"playlist_writers/write_playlists.py"_s);
 }
 
