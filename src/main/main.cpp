@@ -25,6 +25,7 @@
 #include "mixer_thread.h"
 #include "mpris_service.h"
 #include "pictures_qt.h"
+#include "qt_translations.h"
 #include "session_end_watch.h"
 #include "settings_store_ini.h"
 #include "shell_xdg.h"
@@ -160,6 +161,11 @@ int Main(int argc, char **argv)
     if (handed == requests.size())
         return 0;
     files = files.mid(handed);
+    // Qt's dialogs and standard buttons in the user's language; the program's
+    // own texts stay as they are written. Those texts are English, so the
+    // window is never mirrored for a right-to-left catalogue.
+    const QtTranslations qtTexts;
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     // This start is the player: its window's fonts load beside the rest.
     const FontWarmUp fonts;
 
