@@ -1,9 +1,10 @@
 #include "about_view.h"
 
+#include "about_pictures.h"
 #include "app/frm_about.h"
 #include "form_window.h"
-#include "toolbar_icons.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -46,63 +47,21 @@ QFont ComicFont(qreal points, bool bold = false, bool underline = false)
     return font;
 }
 
-// The program's badge, large.
+// The pictures are drawn for the sharpest screen there is: a 2x screen gets
+// twice the pixels, not a 1x picture blown up.
 QPixmap Logo(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    ToolbarIcons::PaintWindowIcon(painter);
-    return pixmap;
+    return AboutPictures::Logo(size, qApp->devicePixelRatio());
 }
 
-// The name as artwork: outlined letters with a shadow.
 QPixmap Banner(const QSize &size)
 {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font(ComicSans);
-    font.setPixelSize(size.height() * 3 / 5);
-    font.setBold(true);
-    font.setItalic(true);
-    QPainterPath path;
-    path.addText(0, 0, font, QStringLiteral("Cantorix"));
-    const QRectF bounds = path.boundingRect();
-    path.translate(-bounds.left() + 4, -bounds.top() + 4);
-    painter.fillPath(path.translated(3, 3), QColor(0x80, 0x80, 0x80));
-    QLinearGradient fill(0, 0, 0, bounds.height());
-    fill.setColorAt(0, QColor(0x30, 0x60, 0xD0));
-    fill.setColorAt(1, QColor(0x10, 0x20, 0x70));
-    painter.fillPath(path, fill);
-    painter.setPen(QPen(Qt::white, 1));
-    painter.drawPath(path);
-    QFont small(ComicSans);
-    small.setPixelSize(size.height() / 4);
-    painter.setFont(small);
-    painter.setPen(QColor(0x20, 0x20, 0x20));
-    painter.drawText(QRect(0, 0, size.width() - 4, size.height()), Qt::AlignRight | Qt::AlignBottom,
-                     QStringLiteral("by Quillmont"));
-    return pixmap;
+    return AboutPictures::Banner(size, qApp->devicePixelRatio());
 }
 
-// A closed envelope.
 QPixmap Envelope(const QSize &size)
 {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.setPen(QPen(QColor(0x20, 0x30, 0x80), 1.5));
-    painter.setBrush(QColor(0xFF, 0xFA, 0xE8));
-    painter.drawRect(body);
-    painter.drawPolyline(
-        QPolygonF{body.topLeft(), QPointF(body.center().x(), body.center().y()), body.topRight()});
-    return pixmap;
+    return AboutPictures::Envelope(size, qApp->devicePixelRatio());
 }
 
 QPushButton *NewButton(const CommandButton &model, const QRect &place, QWidget *parent)

@@ -156,13 +156,10 @@ void MainWindowView::BuildCentralWidget()
     auto *client = new ClientArea(this);
     m_client = client;
 
-    // The top pane keeps the style's own colour, whatever the window's is.
     m_pane = new QWidget(client);
     m_pane->setObjectName(QStringLiteral("Picture2"));
     m_pane->setAccessibleName(QStringLiteral("Picture2"));
-    QPalette paneColours = QApplication::palette(m_pane);
-    paneColours.setColor(QPalette::Window, paneColours.color(QPalette::Window));
-    m_pane->setPalette(paneColours);
+    SyncPaneColour();
     m_pane->setAutoFillBackground(true);
     BuildToolbar(m_pane);
 
@@ -311,6 +308,15 @@ void MainWindowView::SyncWindowState()
     m_applyingState = false;
 }
 
+void MainWindowView::SyncPaneColour()
+{
+    // The top pane keeps the theme's own window colour, whatever the window's
+    // is; the toolbar's pictures are drawn in the theme's text colour on it.
+    QPalette paneColours = QApplication::palette(m_pane);
+    paneColours.setColor(QPalette::Window, paneColours.color(QPalette::Window));
+    m_pane->setPalette(paneColours);
+}
+
 void MainWindowView::SyncBackground()
 {
     // A negative colour is a system colour: the style's own window colour.
@@ -368,6 +374,13 @@ void MainWindowView::LayOut()
 void MainWindowView::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        // The window's palette is the application's: the desktop's theme
+        // changed, and the colours taken from the old one go.
+        SyncPaneColour();
+        SyncBackground();
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange || m_applyingState || m_closing)
         return;
     if (!isMinimized()) {

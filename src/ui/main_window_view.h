@@ -50,6 +50,7 @@ private:
     void SyncWindowState();
     // Leaves the minimised state without telling the form, which decided it.
     void ClearMinimized();
+    void SyncPaneColour();
     void SyncBackground();
     // Places the controls where the layout rule says for the client area's size.
     void LayOut();

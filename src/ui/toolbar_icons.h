@@ -1,6 +1,9 @@
 #pragma once
 // The seven toolbar pictures, drawn by the program itself so they stay sharp
 // at any scale: "Add", "Remove", "Play", "Pause", "Mute", "About", "Exit".
+// They are drawn in the toolbar buttons' text colour (the disabled text
+// colour when disabled) from the application's palette at the time they are
+// painted, so they hold on light and dark themes and follow a theme change.
 
 #include <QIcon>
 #include <QString>
