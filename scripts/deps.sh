@@ -24,7 +24,7 @@ CANTORIX_TEST_PACKAGES=(
   xvfb xauth openbox xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi procps util-linux coreutils
   pulseaudio pulseaudio-utils gstreamer1.0-tools sox libsox-fmt-mp3 lame
-  trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin appstream
+  trayer playerctl xdg-utils x11-xserver-utils libglib2.0-bin appstream qt6-gtk-platformtheme
   clang libclang-rt-dev
   python3-gi gir1.2-totemplparser-1.0
   libsm-dev libice-dev

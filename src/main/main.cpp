@@ -14,6 +14,7 @@
 #include "file_type_publisher_xdg.h"
 #include "font_warm_up.h"
 #include "form_view_factory.h"
+#include "gtk_accessibility.h"
 #include "hot_key_source_portal.h"
 #include "hot_key_source_x11.h"
 #include "instance_channel_local.h"
@@ -133,7 +134,9 @@ int Main(int argc, char **argv)
             return status;
     }
 
+    const bool gtkBridgeOff = GtkAccessibility::KeepBridgeOffForStart();
     QApplication app(argc, argv);
+    GtkAccessibility::EndStart(gtkBridgeOff);
     // No display name: Qt would append it to every window title, and the
     // titles are the forms' and boxes' captions exactly.
     QApplication::setApplicationName(QStringLiteral("cantorix"));

@@ -254,16 +254,24 @@ def application(pid, timeout=DEFAULT_TIMEOUT):
 
     def probe():
         desktop = Atspi.get_desktop(0)
+        found = []
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             if app is None:
                 continue
             try:
                 if app.get_process_id() == pid:
-                    app.set_cache_mask(Atspi.Cache.NONE)
-                    return Node(app)
+                    found.append(app)
             except GLib.Error:
                 continue
-        return None
+        if len(found) > 1:
+            # A screen reader would list the program twice.
+            toolkits = [app.get_toolkit_name() for app in found]
+            raise AssertionError(f"process {pid} has {len(found)} applications on the "
+                                 f"accessibility bus: {toolkits}")
+        if not found:
+            return None
+        found[0].set_cache_mask(Atspi.Cache.NONE)
+        return Node(found[0])
 
     return wait_until(probe, timeout, what=f"process {pid} on the accessibility bus")
