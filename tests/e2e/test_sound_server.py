@@ -152,12 +152,17 @@ class SoundServerTests(E2ETestCase):
         program.key("Right")
         self.assertEventually(lambda: slider.value, start + 1, "Slider1 while the server is away")
         sound_server.start()
+        # The server that came back holds a volume of its own, which the
+        # slider follows.
+        start = 30
+        sound.set_sink_volume(sound.slider_to_volume(start))
+        self.assertEventually(lambda: slider.value, start, "Slider1 after the server came back")
 
         steps = [  # (key, slider value after it, muted)
-            ("Right", start + 2, False),
-            ("ctrl+m", start + 2, True),
-            ("ctrl+m", start + 2, False),
-            ("Prior", start + 12, False),
+            ("Right", start + 1, False),
+            ("ctrl+m", start + 1, True),
+            ("ctrl+m", start + 1, False),
+            ("Prior", start + 11, False),
         ]
         for key, value, muted in steps:
             program.key(key)
