@@ -342,7 +342,7 @@ private:
     void InstallMessageHook();
     void OpenMixer();
     // Puts the mixer's value on the slider without writing it back.
-    void showMixerVolume(uint32_t value);
+    void ShowMixerVolume(uint32_t value);
     void DisableSeekItems();
     void RegisterPlaylistType();
     void AutoLoadLastList();

@@ -74,14 +74,14 @@ void frmMain::OpenMixer()
         Slider1->SetEnabled(false);
         return;
     }
-    showMixerVolume(Volume::ReadVolumeValue(mixer, Volume::VolumeControl));
+    ShowMixerVolume(Volume::ReadVolumeValue(mixer, Volume::VolumeControl));
     // From now on the slider follows the volume as others change it.
     if (!m_mixerEvents)
         m_mixerEvents = std::make_unique<Volume::MixerEvents>(*this);
     mixer->SetListener(m_mixerEvents.get());
 }
 
-void frmMain::showMixerVolume(uint32_t value)
+void frmMain::ShowMixerVolume(uint32_t value)
 {
     // The slider shows the volume in its 101 steps without writing it back:
     // a write would flatten a balance between the channels and cap a volume
@@ -105,7 +105,7 @@ void frmMain::MixerVolumeChanged(uint32_t value)
         for (MenuItem *item : {MuteMenu, MutePop, MuteTray})
             item->SetCaption(QStringLiteral("&Mute"));
     }
-    showMixerVolume(value);
+    ShowMixerVolume(value);
 }
 
 void frmMain::Slider1_Change()
