@@ -30,6 +30,7 @@ CANTORIX_TEST_PACKAGES=(
   libsm-dev libice-dev
   sway wtype grim libwayland-dev passwd
   icecast2 openssl
+  pipewire pipewire-pulse wireplumber
   kwin-wayland xdg-desktop-portal-kde xdg-desktop-portal qtwayland5 python3-dbus
 )
 

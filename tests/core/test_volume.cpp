@@ -4,6 +4,9 @@
 #include "form_fixture.h"
 #include "playback/volume.h"
 
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
 namespace {
 
 using VolumeTest = FormFixture;
@@ -107,3 +110,169 @@ TEST_F(VolumeTest, MuteWritesZeroAndUnMuteOrASliderMoveBringsTheLevelBack)
 }
 
 } // namespace
+
+namespace {
+
+// The master volume changed by other programs while the player runs.
+class FollowingVolume : public FormFixture
+{
+protected:
+    // The slider value a mixer value stands for (halves to even).
+    int sliderFor(unsigned value) const
+    {
+        return int(Volume::DivideRoundingToEven(uint64_t(value) * 100, mixer.Maximum));
+    }
+    unsigned mixerFor(int slider) const
+    {
+        return Volume::DivideRoundingToEven(uint64_t(slider) * mixer.Maximum, 100);
+    }
+    QStringList muteCaptions() const
+    {
+        return {form->MuteMenu->Caption(), form->MutePop->Caption(), form->MuteTray->Caption()};
+    }
+};
+
+const QStringList SoundOn = {QStringLiteral("&Mute"), QStringLiteral("&Mute"),
+                             QStringLiteral("&Mute")};
+const QStringList Muted = {QStringLiteral("&Un-Mute"), QStringLiteral("&Un-Mute"),
+                           QStringLiteral("&Un-Mute")};
+
+TEST_F(FollowingVolume, TheSliderAndLabelFollowWithoutWritingAndMuteKeepsTheLastLevel)
+{
+    struct Case
+    {
+        const char *what;
+        bool muteFirst;     // the player's Mute before the change
+        unsigned elsewhere; // the value another program sets
+        int slider;         // the slider afterwards
+        bool mutedAfter;    // MuteMenu, MutePop and MuteTray read "&Un-Mute"
+    };
+    // Start at 40 %: mixer value 26214 is slider 40.
+    const Case cases[] = {
+        {"lowered", false, 13107, 20, false},
+        {"raised", false, 45875, 70, false},
+        {"set to 0", false, 0, 0, false},
+        {"raised while muted: the sound is on again", true, 45875, 70, false},
+        {"0 while muted: still muted, the slider keeps its level", true, 0, 40, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mixer = FakeMixer();
+        mixer.Value = 26214;
+        form = NewForm();
+        form->Form_Load(QString());
+        ASSERT_TRUE(mixer.Listening());
+        ASSERT_EQ(form->Slider1->Value(), 40);
+        if (c.muteFirst)
+            form->MuteMenu->Click();
+        const std::size_t writes = mixer.Writes.size();
+        // Not muted before: the captions stay as they were (the pop-up and
+        // tray items keep their design captions until the first Mute).
+        const QStringList captions = c.mutedAfter ? Muted : c.muteFirst ? SoundOn : muteCaptions();
+
+        mixer.ChangeElsewhere(c.elsewhere);
+        EXPECT_EQ(form->Slider1->Value(), c.slider);
+        EXPECT_EQ(form->Label1->Caption(), QString::number(c.slider));
+        EXPECT_EQ(muteCaptions(), captions);
+        EXPECT_EQ(mixer.Writes.size(), writes) << "a change made elsewhere is not written back";
+        EXPECT_EQ(mixer.Value, c.elsewhere);
+    }
+}
+
+TEST_F(FollowingVolume, UnMuteBringsBackTheLevelTheSystemHadBeforeTheMuteNotAStaleOne)
+{
+    for (const unsigned elsewhere : {13107u, 45875u}) {
+        mixer = FakeMixer();
+        mixer.Value = 26214; // 40 %
+        form = NewForm();
+        form->Form_Load(QString());
+        mixer.ChangeElsewhere(elsewhere);
+        form->MuteMenu->Click();
+        EXPECT_EQ(mixer.Value, 0u);
+        // Our own 0 reported back changes nothing.
+        mixer.ChangeElsewhere(0);
+        EXPECT_EQ(muteCaptions(), Muted);
+        form->MuteMenu->Click();
+        EXPECT_EQ(mixer.Value, mixerFor(sliderFor(elsewhere))) << elsewhere;
+        EXPECT_EQ(mixer.Writes, (std::vector<unsigned>{0, mixerFor(sliderFor(elsewhere))}));
+    }
+}
+
+TEST_F(FollowingVolume, WithoutAVolumeControlNothingListensAndAReportChangesNothing)
+{
+    mixer.HasControl = false;
+    mixer.Value = 26214;
+    Load();
+    EXPECT_FALSE(mixer.Listening());
+    mixer.ChangeElsewhere(45875);
+    EXPECT_EQ(form->Slider1->Value(), 0);
+    EXPECT_TRUE(form->Label1->Caption().isEmpty());
+}
+
+TEST_F(FollowingVolume, AFormThatIsGoneIsNoLongerTold)
+{
+    mixer.Value = 26214;
+    Load();
+    ASSERT_TRUE(mixer.Listening());
+    form.reset();
+    EXPECT_FALSE(mixer.Listening());
+}
+
+} // namespace
+
+namespace {
+
+enum class VolumeEvent
+{
+    Elsewhere,  // another program sets a value
+    Echo,       // the mixer tells its current value again (our own write)
+    SliderMove, // the user moves the slider
+    Mute,       // the Mute toggle, from any of its three items
+};
+
+} // namespace
+
+RC_GTEST_FIXTURE_PROP(FollowingVolume, AnyOrderKeepsTheSliderTheSoundAndTheCaptionsInStep, ())
+{
+    mixer.Value = *rc::gen::inRange<unsigned>(0, mixer.Maximum + 1);
+    Load();
+    const auto events = *rc::gen::container<std::vector<VolumeEvent>>(
+        *rc::gen::inRange<size_t>(0, 30),
+        rc::gen::element(VolumeEvent::Elsewhere, VolumeEvent::Echo, VolumeEvent::SliderMove,
+                         VolumeEvent::Mute));
+    for (const VolumeEvent event : events) {
+        const std::size_t writes = mixer.Writes.size();
+        const int sliderBefore = form->Slider1->Value();
+        const QString captionBefore = form->MuteMenu->Caption();
+        switch (event) {
+        case VolumeEvent::Elsewhere:
+            // 0 often: muting elsewhere is common.
+            mixer.ChangeElsewhere(*rc::gen::weightedOneOf<unsigned>(
+                {{1, rc::gen::just(0u)}, {3, rc::gen::inRange<unsigned>(0, mixer.Maximum + 1)}}));
+            RC_ASSERT(mixer.Writes.size() == writes);
+            break;
+        case VolumeEvent::Echo:
+            mixer.ChangeElsewhere(mixer.Value);
+            RC_ASSERT(mixer.Writes.size() == writes);
+            RC_ASSERT(form->Slider1->Value() == sliderBefore);
+            RC_ASSERT(form->MuteMenu->Caption() == captionBefore);
+            break;
+        case VolumeEvent::SliderMove:
+            form->Slider1->SetValue(*rc::gen::inRange(0, 101));
+            break;
+        case VolumeEvent::Mute: {
+            MenuItem *item = *rc::gen::element(form->MuteMenu, form->MutePop, form->MuteTray);
+            item->Click();
+            break;
+        }
+        }
+        // Muted: the sound is off. Otherwise the slider stands for the sound
+        // that plays, whoever set it last.
+        if (form->MuteMenu->Caption() == QLatin1String("&Un-Mute"))
+            RC_ASSERT(mixer.Value == 0u);
+        else
+            RC_ASSERT(form->Slider1->Value() == sliderFor(mixer.Value));
+        const QString label = form->Label1->Caption();
+        RC_ASSERT(label.isEmpty() || label == QString::number(form->Slider1->Value()));
+    }
+}

@@ -64,8 +64,8 @@ fi
 
 take_program "$@"
 need_tools 'import gi; gi.require_version("Atspi", "2.0")' \
-    "xvfb openbox trayer xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils sox" \
-    Xvfb openbox trayer xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl sox "$PYTHON"
+    "xvfb openbox trayer xdotool x11-utils imagemagick dbus at-spi2-core python3-pyatspi pulseaudio pulseaudio-utils sox pipewire pipewire-pulse wireplumber" \
+    Xvfb openbox trayer xdotool xprop import dbus-run-session dbus-send setsid timeout ps pulseaudio pactl sox pipewire pipewire-pulse wireplumber wpctl "$PYTHON"
 prepare_run
 E2E_BUILD_DIR=$(readlink -f -- "${E2E_BUILD_DIR:-$(dirname "$BIN")}")
 export E2E_BUILD_DIR

@@ -21,6 +21,9 @@ LOOP = "&Loop Playlist"
 FILE = "&File"
 MUTE, UNMUTE = "&Mute", "&Un-Mute"
 GONE = "the sound output is gone"
+BACK = "the sound output is back"
+# How long the output stays away once the player found it gone: a few probes.
+PROBES_AWAY = 3
 # Safety limits only: a start takes a pause of up to 2.5 s, an item 4 s, a
 # return a probe of the output or two.
 RETURN_TIMEOUT = 30
@@ -95,6 +98,17 @@ class SoundServerTests(E2ETestCase):
         self.expect_without_a_box(program, lambda: GONE in program.output(), True,
                                   "the player's line saying the output is gone")
 
+    def expect_one_line_each_way(self, program):
+        """Standard error says once that the output went and once that it
+        came back, and nothing in between: the player probed and opened
+        through the server's own sink alone, never the sound card's."""
+        lines = program.output().splitlines()
+        gone = [i for i, line in enumerate(lines) if GONE in line]
+        back = [i for i, line in enumerate(lines) if BACK in line]
+        self.assertEqual((len(gone), len(back)), (1, 1), program.output())
+        self.assertEqual(lines[gone[0]:back[0] + 1], [lines[gone[0]], lines[back[0]]],
+                         "lines between the output going and coming back")
+
     def expect_the_run_to_go_on(self, program, names):
         """The first item, which waited for the server, plays to it; then the
         run reaches the next item."""
@@ -119,8 +133,12 @@ class SoundServerTests(E2ETestCase):
                 self.wait_for_the_player_to_find_it_gone(program)
                 # The run waits: the same item, no box.
                 self.assertEqual(self.status(program), playing(names[0], 1, 2))
+                # A few of the player's probes, once a second, meet the
+                # output away.
+                time.sleep(PROBES_AWAY)
                 restore()
                 self.expect_the_run_to_go_on(program, names)
+                self.expect_one_line_each_way(program)
 
     def test_a_run_started_while_the_server_is_away_or_after_it_came_back_plays(self):
         names = ["One.wav", "Two.wav"]
@@ -152,12 +170,17 @@ class SoundServerTests(E2ETestCase):
         program.key("Right")
         self.assertEventually(lambda: slider.value, start + 1, "Slider1 while the server is away")
         sound_server.start()
+        # The server that came back holds a volume of its own, which the
+        # slider follows.
+        start = 30
+        sound.set_sink_volume(sound.slider_to_volume(start))
+        self.assertEventually(lambda: slider.value, start, "Slider1 after the server came back")
 
         steps = [  # (key, slider value after it, muted)
-            ("Right", start + 2, False),
-            ("ctrl+m", start + 2, True),
-            ("ctrl+m", start + 2, False),
-            ("Prior", start + 12, False),
+            ("Right", start + 1, False),
+            ("ctrl+m", start + 1, True),
+            ("ctrl+m", start + 1, False),
+            ("Prior", start + 11, False),
         ]
         for key, value, muted in steps:
             program.key(key)

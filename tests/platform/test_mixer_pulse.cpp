@@ -70,7 +70,7 @@ private:
 };
 
 // Stands in for the sound card, so a test sees whether the mixer fell back.
-class StandInMixer : public Mixer
+class StandInMixer : public WatchedMixer
 {
 public:
     bool Open() override
@@ -88,6 +88,11 @@ public:
     {
         value = newValue;
         return true;
+    }
+    bool WaitForChange(int wakeFd) override
+    {
+        WatchedMixerWait::Readable(wakeFd, -1);
+        return false;
     }
     int opens = 0;
     unsigned value = 7;

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A mixer whose every write takes a while, as one behind a hung server.
-struct SlowMixer : Mixer
+struct SlowMixer : WatchedMixer
 {
     struct Log
     {
@@ -46,6 +46,11 @@ struct SlowMixer : Mixer
         m_log->writes.push_back(value);
         m_log->thread = std::this_thread::get_id();
         return true;
+    }
+    bool WaitForChange(int wakeFd) override
+    {
+        WatchedMixerWait::Readable(wakeFd, -1);
+        return false;
     }
     std::shared_ptr<Log> m_log;
 };
@@ -76,7 +81,7 @@ TEST(MixerThread, WritesNeverWaitCollapseIntoTheLatestAndReadsComeAfterThem)
 
 TEST(MixerThread, WithoutAMixerEveryQuestionSaysNo)
 {
-    MixerThread mixer([] { return std::unique_ptr<Mixer>(); });
+    MixerThread mixer([] { return std::unique_ptr<WatchedMixer>(); });
     EXPECT_FALSE(mixer.Open());
     unsigned maximum = 7;
     EXPECT_FALSE(mixer.FindMasterVolume(&maximum));

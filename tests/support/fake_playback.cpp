@@ -123,6 +123,13 @@ bool FakeMixer::Write(unsigned value)
     return true;
 }
 
+void FakeMixer::ChangeElsewhere(unsigned value)
+{
+    Value = value;
+    if (m_listener)
+        m_listener->VolumeChanged(value);
+}
+
 int FakeRandom::Below(int count)
 {
     Counts.push_back(count);

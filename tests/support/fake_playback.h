@@ -92,12 +92,21 @@ public:
     bool FindMasterVolume(unsigned *maximum) override;
     std::optional<unsigned> Read() override;
     bool Write(unsigned value) override;
+    void SetListener(Listener *listener) override { m_listener = listener; }
+
+    // Another program sets the control: Value changes and the listener, if
+    // any, is told at once.
+    void ChangeElsewhere(unsigned value);
+    bool Listening() const { return m_listener != nullptr; }
 
     bool Available = true;
     bool HasControl = true;
     unsigned Maximum = 65535;
     unsigned Value = 0;
     std::vector<unsigned> Writes;
+
+private:
+    Listener *m_listener = nullptr;
 };
 
 // A clock the test (or the pump's waits) moves by hand.

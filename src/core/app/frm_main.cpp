@@ -32,6 +32,8 @@ frmMain::~frmMain()
     cSysTray1.reset();
     if (m_services.Player)
         m_services.Player->SetListener(nullptr);
+    if (m_mixerEvents && m_services.MixerService)
+        m_services.MixerService->SetListener(nullptr);
 }
 
 QString frmMain::AppTitle()

@@ -17,6 +17,7 @@
 #include "playlist/file_list_box.h"
 #include "playlist/list_box.h"
 #include "services/message_boxes.h"
+#include "services/mixer.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,7 +36,6 @@ class FileTypePublisher;
 class HotKeySource;
 class MciDevice;
 class MediaPlayer;
-class Mixer;
 class PlayerEvents;
 class Pictures;
 class Random;
@@ -240,6 +240,11 @@ public:
     void MuteMenu_Click();
     // The slider moved (by the user or by the program).
     void Slider1_Change();
+    // The master volume was changed elsewhere (another program, the volume
+    // keys, a new default output): the slider and Label1 follow it without
+    // writing it. While muted, a 0 changes nothing (the slider keeps the level
+    // Un-Mute brings back) and any other value is the sound turned on again.
+    void MixerVolumeChanged(uint32_t value);
 
     // ---- Look and options (app/options.cpp) ----------------------------------
     void mnuRandomPlay_Click();
@@ -336,6 +341,8 @@ private:
     void ApplyMinimumSize();
     void InstallMessageHook();
     void OpenMixer();
+    // Puts the mixer's value on the slider without writing it back.
+    void ShowMixerVolume(uint32_t value);
     void DisableSeekItems();
     void RegisterPlaylistType();
     void AutoLoadLastList();
@@ -398,6 +405,8 @@ private:
     // The session ended without asking (EndSession): boxes and settings are off.
     bool m_sessionEnded = false;
     std::unique_ptr<PlayerEvents> m_playerEvents;
+    // Registered with the mixer once its volume control was found.
+    std::unique_ptr<Mixer::Listener> m_mixerEvents;
 
     // The sequencer's own steps (playback/sequencer.cpp).
     // Which entries a run plays when some are selected; with none selected
@@ -430,7 +439,8 @@ private:
     int NextUntried(const QList<bool> &tried) const;
     // Moves on at every start and stop of a run (see sequencer.cpp).
     int m_runNumber = 0;
-    // Set while start-up shows the mixer's volume on the slider.
+    // Set while the slider shows the mixer's volume (at start-up, or as it
+    // changed elsewhere): nothing is written back.
     bool m_showingMixerVolume = false;
 
     // Tray mode (desktop/tray_mode.cpp).

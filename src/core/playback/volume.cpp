@@ -49,6 +49,11 @@ uint32_t DivideRoundingToEven(uint64_t numerator, uint64_t denominator)
     return static_cast<uint32_t>(quotient);
 }
 
+void MixerEvents::VolumeChanged(unsigned value)
+{
+    m_form.MixerVolumeChanged(value);
+}
+
 } // namespace Volume
 
 void frmMain::OpenMixer()
@@ -69,7 +74,15 @@ void frmMain::OpenMixer()
         Slider1->SetEnabled(false);
         return;
     }
-    const uint32_t value = Volume::ReadVolumeValue(mixer, Volume::VolumeControl);
+    ShowMixerVolume(Volume::ReadVolumeValue(mixer, Volume::VolumeControl));
+    // From now on the slider follows the volume as others change it.
+    if (!m_mixerEvents)
+        m_mixerEvents = std::make_unique<Volume::MixerEvents>(*this);
+    mixer->SetListener(m_mixerEvents.get());
+}
+
+void frmMain::ShowMixerVolume(uint32_t value)
+{
     // The slider shows the volume in its 101 steps without writing it back:
     // a write would flatten a balance between the channels and cap a volume
     // above 100 %. Only the user's changes are written.
@@ -77,6 +90,22 @@ void frmMain::OpenMixer()
     Slider1->SetValue(static_cast<int>(Volume::DivideRoundingToEven(
         uint64_t(value) * uint64_t(Slider1->Max()), Volume::VolumeControl.Maximum)));
     m_showingMixerVolume = false;
+}
+
+void frmMain::MixerVolumeChanged(uint32_t value)
+{
+    if (!Volume::MixerHandle || !Volume::VolumeControl.Found)
+        return;
+    if (MuteMenu->Caption() != QLatin1String("&Mute")) {
+        // Still silent: our own mute, or another program's 0. The slider
+        // keeps the level that Un-Mute brings back.
+        if (value == 0)
+            return;
+        // Raised elsewhere while muted: the sound is on again.
+        for (MenuItem *item : {MuteMenu, MutePop, MuteTray})
+            item->SetCaption(QStringLiteral("&Mute"));
+    }
+    ShowMixerVolume(value);
 }
 
 void frmMain::Slider1_Change()

@@ -1,9 +1,11 @@
 #pragma once
 // Volume: the master volume control of the mixer the form opened at start-up.
 
+#include "services/mixer.h"
+
 #include <cstdint>
 
-class Mixer;
+class frmMain;
 
 namespace Volume {
 
@@ -33,5 +35,17 @@ bool WriteVolumeValue(Mixer *mixer, const MixerControlRecord &control, uint32_t 
 // numerator / denominator rounded to the nearest whole number, halves to the
 // even neighbour; 0 when the denominator is 0.
 uint32_t DivideRoundingToEven(uint64_t numerator, uint64_t denominator);
+
+// Passes the mixer's reports of changes made elsewhere to the main form.
+// Owned by the form; registered with the mixer while the form lives.
+class MixerEvents : public Mixer::Listener
+{
+public:
+    explicit MixerEvents(frmMain &form) : m_form(form) {}
+    void VolumeChanged(unsigned value) override;
+
+private:
+    frmMain &m_form;
+};
 
 } // namespace Volume

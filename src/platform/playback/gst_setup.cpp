@@ -1,5 +1,7 @@
 #include "gst_setup.h"
 
+#include "sound_server_check.h"
+
 #include <gst/gst.h>
 
 #include <malloc.h>
@@ -34,9 +36,14 @@ GstElement *MakeAudioSink(QString *reason)
 {
     const QByteArray description = qgetenv("CANTORIX_AUDIO_SINK");
     if (description.trimmed().isEmpty()) {
-        GstElement *sink = gst_element_factory_make("autoaudiosink", nullptr);
+        // With a sound server, its own sink alone: autoaudiosink would open
+        // the card directly while the server is away.
+        const bool server = SoundServerCheck::Expected();
+        GstElement *sink =
+            gst_element_factory_make(server ? "pulsesink" : "autoaudiosink", nullptr);
         if (!sink)
-            *reason = QStringLiteral("GStreamer's autoaudiosink is missing.");
+            *reason = server ? QStringLiteral("GStreamer's pulsesink is missing.")
+                             : QStringLiteral("GStreamer's autoaudiosink is missing.");
         return sink;
     }
     GError *err = nullptr;

@@ -13,9 +13,12 @@ typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier,mo
 // cannot start (then at every call). Any thread.
 bool InitGstreamer(QString *reason);
 
-// A new, floating audio sink: autoaudiosink, or the bin description in
-// CANTORIX_AUDIO_SINK when that variable is set (read at every call). Null,
-// with the reason, when it cannot be made.
+// A new, floating audio sink, for playing, for probing a lost output and for
+// opening an item again alike: the bin description in CANTORIX_AUDIO_SINK
+// when that variable is set (read at every call; it wins over everything
+// else); otherwise pulsesink when a sound server answered the engine's first
+// call (SoundServerCheck), and autoaudiosink when none did. Null, with the
+// reason, when it cannot be made.
 GstElement *MakeAudioSink(QString *reason);
 
 // Takes a new playbin3, still in NULL, to READY and its decodebin3 on to

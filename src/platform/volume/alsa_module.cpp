@@ -4,7 +4,7 @@
 
 #include "mixer_alsa.h"
 
-extern "C" Q_DECL_EXPORT Mixer *cantorix_make_alsa_mixer()
+extern "C" Q_DECL_EXPORT WatchedMixer *cantorix_make_alsa_mixer()
 {
     return new MixerAlsa;
 }

@@ -3,7 +3,7 @@
 // sound server answers, as the on-demand module "cantorix-alsa" (see
 // on_demand_module.h): ALSA is loaded only when that stand-in is first used.
 
-#include "services/mixer.h"
+#include "watched_mixer.h"
 
 namespace AlsaModule {
 
@@ -11,6 +11,6 @@ inline constexpr char ModuleName[] = "cantorix-alsa";
 inline constexpr char MakeMixerSymbol[] = "cantorix_make_alsa_mixer";
 
 // A new MixerAlsa on the default card; the caller owns it.
-using MakeMixerFunction = Mixer *(*)();
+using MakeMixerFunction = WatchedMixer *(*)();
 
 } // namespace AlsaModule

@@ -3,6 +3,9 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <vector>
 
 MixerAlsa::MixerAlsa(const QByteArray &device) : m_device(device) {}
 
@@ -103,4 +106,38 @@ bool MixerAlsa::Write(unsigned value)
     const auto range = static_cast<unsigned long>(max - min);
     const long raw = min + long(std::min<unsigned long>(value, range));
     return snd_mixer_selem_set_playback_volume_all(elem, raw) == 0;
+}
+
+bool MixerAlsa::WaitForChange(int wakeFd)
+{
+    const int count = m_mixer ? snd_mixer_poll_descriptors_count(m_mixer) : 0;
+    if (count <= 0) {
+        WatchedMixerWait::Readable(wakeFd, -1);
+        return false;
+    }
+    std::vector<pollfd> fds(size_t(count) + 1);
+    const int filled = snd_mixer_poll_descriptors(m_mixer, fds.data(), unsigned(count));
+    if (filled <= 0) {
+        WatchedMixerWait::Readable(wakeFd, -1);
+        return false;
+    }
+    fds[size_t(filled)] = {wakeFd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(fds.data(), nfds_t(filled) + 1, -1);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return false;
+    unsigned short revents = 0;
+    if (snd_mixer_poll_descriptors_revents(m_mixer, fds.data(), unsigned(filled), &revents) < 0)
+        return false;
+    if ((revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        // The card went away: nothing is left to watch or set.
+        close();
+        return false;
+    }
+    if ((revents & POLLIN) == 0)
+        return false;
+    snd_mixer_handle_events(m_mixer);
+    return true;
 }

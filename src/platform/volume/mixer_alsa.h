@@ -14,12 +14,15 @@
 // raw value - min, Write(v) sets every playback channel to min + v. Values
 // above the maximum read or written are taken as the maximum.
 //
+// Changes. WaitForChange() waits on the control device's events (another
+// program moving the element); a card that goes away closes the mixer.
+//
 // Every call talks to the kernel driver directly and returns at once. (Open()
 // loads ALSA's configuration, whose Debian pulse hook asks the sound server
 // whether it runs; MixerPulse comes here only when the server refused, so that
 // question is answered at once too.) Main thread only.
 
-#include "services/mixer.h"
+#include "watched_mixer.h"
 
 #include <QByteArray>
 
@@ -27,7 +30,7 @@
 struct _snd_mixer;      // NOLINT(bugprone-reserved-identifier)
 struct _snd_mixer_elem; // NOLINT(bugprone-reserved-identifier)
 
-class MixerAlsa : public Mixer
+class MixerAlsa : public WatchedMixer
 {
 public:
     // device: an ALSA control device name (tests pass one that cannot exist).
@@ -43,6 +46,7 @@ public:
     bool FindMasterVolume(unsigned *maximum) override;
     std::optional<unsigned> Read() override;
     bool Write(unsigned value) override;
+    bool WaitForChange(int wakeFd) override;
 
 private:
     void close();

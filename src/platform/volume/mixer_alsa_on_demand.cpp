@@ -38,3 +38,11 @@ bool MixerAlsaOnDemand::Write(unsigned value)
 {
     return m_mixer && m_mixer->Write(value);
 }
+
+bool MixerAlsaOnDemand::WaitForChange(int wakeFd)
+{
+    if (m_mixer)
+        return m_mixer->WaitForChange(wakeFd);
+    WatchedMixerWait::Readable(wakeFd, -1);
+    return false;
+}

@@ -7,7 +7,10 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <poll.h>
+#include <vector>
 
 struct MixerPulse::DefaultSink
 {
@@ -47,7 +50,7 @@ bool noServer(pa_context *context)
 
 MixerPulse::MixerPulse() : MixerPulse(std::make_unique<MixerAlsaOnDemand>()) {}
 
-MixerPulse::MixerPulse(std::unique_ptr<Mixer> fallback) : m_fallback(std::move(fallback)) {}
+MixerPulse::MixerPulse(std::unique_ptr<WatchedMixer> fallback) : m_fallback(std::move(fallback)) {}
 
 MixerPulse::~MixerPulse()
 {
@@ -101,8 +104,10 @@ MixerPulse::Connect MixerPulse::connect(const QDeadlineTimer &deadline)
         state = pa_context_get_state(m_context);
         return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
-    if (settled && state == PA_CONTEXT_READY)
+    if (settled && state == PA_CONTEXT_READY) {
+        subscribe();
         return Connect::Ready;
+    }
     const Connect result = settled && state == PA_CONTEXT_FAILED && noServer(m_context)
                                ? Connect::NoServer
                                : Connect::Failed;
@@ -152,6 +157,8 @@ std::optional<MixerPulse::DefaultSink> MixerPulse::defaultSink(const QDeadlineTi
     if (!ensureConnected(deadline))
         return std::nullopt;
     std::optional<DefaultSink> sink;
+    // The answer covers every change the server told of before it.
+    m_changeSeen = false;
     // "@DEFAULT_SINK@" names whatever sink is the default at the moment the
     // server answers, so a change of the default never races our lookup.
     pa_operation *operation = pa_context_get_sink_info_by_name(
@@ -231,4 +238,71 @@ bool MixerPulse::Write(unsigned value)
         m_context, sink->index, &volume,
         [](pa_context *, int ok, void *userdata) { *static_cast<int *>(userdata) = ok; }, &success);
     return wait(operation, deadline) && success;
+}
+
+void MixerPulse::subscribe()
+{
+    pa_mainloop_set_poll_func(m_loop, &MixerPulse::pollWithWake, this);
+    pa_context_set_subscribe_callback(
+        m_context,
+        [](pa_context *, pa_subscription_event_type_t event, uint32_t, void *self) {
+            // A sink's volume set, or the default sink replaced (a server
+            // event): which one it was, the next read of the default tells.
+            const auto facility = event & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+            if (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SERVER)
+                static_cast<MixerPulse *>(self)->m_changeSeen = true;
+        },
+        this);
+    // Nobody waits for the answer: a server that refuses leaves the mixer
+    // working, only not following.
+    if (pa_operation *operation = pa_context_subscribe(
+            m_context,
+            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+            nullptr, nullptr))
+        pa_operation_unref(operation);
+}
+
+int MixerPulse::pollWithWake(pollfd *fds, unsigned long count, int timeoutMs, void *self)
+{
+    auto *mixer = static_cast<MixerPulse *>(self);
+    if (mixer->m_wakeFd < 0)
+        return poll(fds, count, timeoutMs);
+    std::vector<pollfd> all(fds, fds + count);
+    all.push_back({mixer->m_wakeFd, POLLIN, 0});
+    int ready = poll(all.data(), all.size(), timeoutMs);
+    if (ready < 0)
+        return ready;
+    std::copy(all.begin(), all.begin() + long(count), fds);
+    if (all.back().revents != 0) {
+        mixer->m_woken = true;
+        --ready;
+    }
+    return ready;
+}
+
+bool MixerPulse::WaitForChange(int wakeFd)
+{
+    if (m_backend == Backend::Fallback)
+        return m_fallback->WaitForChange(wakeFd);
+    if (m_backend != Backend::Server) {
+        WatchedMixerWait::Readable(wakeFd, -1);
+        return false;
+    }
+    if (!m_context || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        // The server went away: look for it again now and then. One that
+        // answers again may hold another volume.
+        if (WatchedMixerWait::Readable(wakeFd, ReconnectEveryMs))
+            return false;
+        return ensureConnected(QDeadlineTimer(TimeoutMs));
+    }
+    m_wakeFd = wakeFd;
+    m_woken = false;
+    while (!m_changeSeen && !m_woken && pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+        if (pa_mainloop_iterate(m_loop, 1, nullptr) < 0)
+            break;
+    }
+    m_wakeFd = -1;
+    const bool changed = m_changeSeen;
+    m_changeSeen = false;
+    return changed;
 }

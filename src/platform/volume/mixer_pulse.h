@@ -33,9 +33,16 @@
 // went away and came back, such as a restart of PipeWire) a call connects
 // again, within the same limit.
 //
+// Changes. Once connected, the mixer subscribes to the server's sink and
+// server events, so WaitForChange() returns when any sink changed (its
+// volume set elsewhere) or the default sink was replaced; the next Read()
+// tells the default sink's volume. While the server is away it looks for it
+// again every ReconnectEveryMs and returns true once it answers again (the
+// new server may hold another volume). With the stand-in, its own watch.
+//
 // Main thread only (or any one thread). The stand-in is owned.
 
-#include "services/mixer.h"
+#include "watched_mixer.h"
 
 #include <QDeadlineTimer>
 
@@ -44,19 +51,21 @@
 struct pa_context;
 struct pa_mainloop;
 struct pa_operation;
+struct pollfd;
 
-class MixerPulse : public Mixer
+class MixerPulse : public WatchedMixer
 {
 public:
     static constexpr int TimeoutMs = 2000;
     static constexpr int RetryAfterMs = 5000;
+    static constexpr int ReconnectEveryMs = 1000;
     static constexpr unsigned Maximum = 65536; // PA_VOLUME_NORM
 
     // With MixerAlsa on the default card as the stand-in.
     MixerPulse();
     // fallback: the stand-in for a machine without a sound server; null for
     // none (Open() then fails when no server exists).
-    explicit MixerPulse(std::unique_ptr<Mixer> fallback);
+    explicit MixerPulse(std::unique_ptr<WatchedMixer> fallback);
     ~MixerPulse() override;
     MixerPulse(const MixerPulse &) = delete;
     MixerPulse &operator=(const MixerPulse &) = delete;
@@ -65,6 +74,7 @@ public:
     bool FindMasterVolume(unsigned *maximum) override;
     std::optional<unsigned> Read() override;
     bool Write(unsigned value) override;
+    bool WaitForChange(int wakeFd) override;
 
     // Which mixer the last Open() chose; None when it failed.
     enum class Backend
@@ -92,10 +102,16 @@ private:
     // the operation's reference.
     bool wait(pa_operation *operation, const QDeadlineTimer &deadline);
     std::optional<DefaultSink> defaultSink(const QDeadlineTimer &deadline);
+    void subscribe();
+    // libpulse's poll, also watching m_wakeFd while WaitForChange() runs.
+    static int pollWithWake(pollfd *fds, unsigned long count, int timeoutMs, void *self);
 
-    std::unique_ptr<Mixer> m_fallback;
+    std::unique_ptr<WatchedMixer> m_fallback;
     Backend m_backend = Backend::None;
     pa_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     QDeadlineTimer m_retryAfter; // calls fail at once until it expires
+    bool m_changeSeen = false;   // a sink or the default changed since the last read
+    int m_wakeFd = -1;           // watched by the poll while WaitForChange() runs
+    bool m_woken = false;
 };

@@ -1,9 +1,33 @@
 #include "mixer_thread.h"
 
 #include <future>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <utility>
 
-MixerThread::MixerThread(Factory make) : m_make(std::move(make)), m_thread([this] { run(); }) {}
+namespace {
+
+// Stands in when the factory made no mixer: every question says no, and the
+// wait is for the next job alone.
+struct NoMixer : WatchedMixer
+{
+    bool Open() override { return false; }
+    bool FindMasterVolume(unsigned *) override { return false; }
+    std::optional<unsigned> Read() override { return std::nullopt; }
+    bool Write(unsigned) override { return false; }
+    bool WaitForChange(int wakeFd) override
+    {
+        WatchedMixerWait::Readable(wakeFd, -1);
+        return false;
+    }
+};
+
+} // namespace
+
+MixerThread::MixerThread(Factory make)
+    : m_make(std::move(make)), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      m_thread([this] { run(); })
+{}
 
 MixerThread::~MixerThread()
 {
@@ -12,7 +36,13 @@ MixerThread::~MixerThread()
         m_stopping = true;
     }
     m_changed.notify_all();
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        (void)!write(m_wakeFd, &one, sizeof one);
+    }
     m_thread.join();
+    if (m_wakeFd >= 0)
+        close(m_wakeFd);
 }
 
 void MixerThread::enqueue(Job job)
@@ -20,12 +50,18 @@ void MixerThread::enqueue(Job job)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         // A write still waiting is overtaken by this one.
-        if (!job.run && !m_jobs.empty() && !m_jobs.back().run)
+        if (!job.run && !m_jobs.empty() && !m_jobs.back().run) {
             m_jobs.back().writeValue = job.writeValue;
-        else
+            m_jobs.back().writeNumber = job.writeNumber;
+        } else {
             m_jobs.push_back(std::move(job));
+        }
     }
     m_changed.notify_all();
+    if (m_wakeFd >= 0) {
+        const uint64_t one = 1;
+        (void)!write(m_wakeFd, &one, sizeof one);
+    }
 }
 
 template <typename Call> auto MixerThread::ask(Call call)
@@ -33,7 +69,7 @@ template <typename Call> auto MixerThread::ask(Call call)
     using Result = decltype(call(std::declval<Mixer &>()));
     auto promise = std::make_shared<std::promise<Result>>();
     std::future<Result> answer = promise->get_future();
-    enqueue({[promise, call](Mixer &mixer) { promise->set_value(call(mixer)); }, 0});
+    enqueue({[promise, call](Mixer &mixer) { promise->set_value(call(mixer)); }, 0, 0});
     return answer.get();
 }
 
@@ -61,15 +97,48 @@ std::optional<unsigned> MixerThread::Read()
 
 bool MixerThread::Write(unsigned value)
 {
-    enqueue({{}, value});
+    enqueue({{}, value, ++m_writesHanded});
     return true;
+}
+
+void MixerThread::report(unsigned value, uint64_t writeNumber)
+{
+    QMetaObject::invokeMethod(
+        &m_receiver,
+        [this, value, writeNumber] {
+            // A write handed over since is still on its way: its echo tells.
+            if (writeNumber != m_writesHanded.load() || !m_listener)
+                return;
+            m_listener->VolumeChanged(value);
+        },
+        Qt::QueuedConnection);
 }
 
 void MixerThread::run()
 {
-    std::unique_ptr<Mixer> mixer = m_make ? m_make() : nullptr;
+    std::unique_ptr<WatchedMixer> made = m_make ? m_make() : nullptr;
+    NoMixer none;
+    WatchedMixer &mixer = made ? *made : static_cast<WatchedMixer &>(none);
+    uint64_t writesDone = 0;
+    // The last report, so the same reading is told once.
+    std::optional<std::pair<unsigned, uint64_t>> told;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
+        if (m_jobs.empty() && !m_stopping && m_wakeFd >= 0) {
+            lock.unlock();
+            const bool changed = mixer.WaitForChange(m_wakeFd);
+            uint64_t drained = 0;
+            (void)!read(m_wakeFd, &drained, sizeof drained);
+            if (changed) {
+                const std::optional<unsigned> value = mixer.Read();
+                if (value && told != std::make_pair(*value, writesDone)) {
+                    told = std::make_pair(*value, writesDone);
+                    report(*value, writesDone);
+                }
+            }
+            lock.lock();
+            continue;
+        }
         m_changed.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
         // Jobs handed over before the end still run: a question waits for
         // its answer.
@@ -79,20 +148,10 @@ void MixerThread::run()
         m_jobs.pop_front();
         lock.unlock();
         if (job.run) {
-            if (mixer) {
-                job.run(*mixer);
-            } else {
-                struct None : Mixer
-                {
-                    bool Open() override { return false; }
-                    bool FindMasterVolume(unsigned *) override { return false; }
-                    std::optional<unsigned> Read() override { return std::nullopt; }
-                    bool Write(unsigned) override { return false; }
-                } none;
-                job.run(none);
-            }
-        } else if (mixer) {
-            mixer->Write(job.writeValue);
+            job.run(mixer);
+        } else {
+            mixer.Write(job.writeValue);
+            writesDone = job.writeNumber;
         }
         lock.lock();
     }

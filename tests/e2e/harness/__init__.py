@@ -15,7 +15,8 @@ accessible tree; run actions), `xinput` (mouse and keys through xdotool),
 `widgets` (list box, menu bar, message box, file dialog), `dragdrop` (real
 drags from the helper drag_source), `files` (playlists and music files for
 the tests), `session` (an X session manager of the tests' own), `notifier`
-(a StatusNotifierItem watcher and host of the tests' own), `waiting` (every
+(a StatusNotifierItem watcher and host of the tests' own), `pipewire` (a
+PipeWire of a test class's own), `waiting` (every
 wait has a deadline), `names` (captions compared without "&" and key hints),
 `case` (the TestCase base class), `runner` (unittest with the tally).
 """

@@ -47,10 +47,13 @@ def set_sink_volume(volume):
     _pactl("set-sink-volume", SINK, str(volume))
 
 
-def streams():
-    """[(application binary, corked)] of the streams playing to the server."""
+def streams(listing=None):
+    """[(application binary, corked)] of the streams playing to the server;
+    from `listing`, another server's `pactl list sink-inputs`, when given."""
     found = []
-    for block in _pactl("list", "sink-inputs").split("Sink Input #")[1:]:
+    if listing is None:
+        listing = _pactl("list", "sink-inputs")
+    for block in listing.split("Sink Input #")[1:]:
         corked = re.search(r"^\s*Corked:\s*(\w+)", block, re.M)
         binary = re.search(r'application\.process\.binary = "([^"]*)"', block)
         found.append((binary.group(1) if binary else "", bool(corked) and corked.group(1) == "yes"))
