@@ -4,17 +4,14 @@ player's standard error says once that the output went and once that it came
 back, and the slider follows the volume of the server that came back.
 """
 
-import os
 import time
 
 from harness import E2ETestCase, sound
 from harness.files import make_tones, write_playlist
-from harness.pipewire import PipeWire
+from harness.pipewire import WithPipeWire
 
 OPTIONS = "&Options"
 LOOP = "&Loop Playlist"
-GONE = "the sound output is gone"
-BACK = "the sound output is back"
 # How long the server stays away once the player found it gone: a few of its
 # probes, once a second.
 PROBES_AWAY = 3
@@ -22,23 +19,7 @@ PROBES_AWAY = 3
 RETURN_TIMEOUT = 30
 
 
-class PipeWireRestartTests(E2ETestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.pipewire = PipeWire(os.environ.get("E2E_WORK") or None)
-        try:
-            cls.pipewire.start()
-        except Exception:
-            print(cls.pipewire.log())
-            cls.pipewire.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.pipewire.stop()
-        super().tearDownClass()
+class PipeWireRestartTests(WithPipeWire, E2ETestCase):
 
     def our_streams(self, program):
         binary = program.binary.rsplit("/", 1)[-1]
@@ -60,7 +41,7 @@ class PipeWireRestartTests(E2ETestCase):
                               timeout=RETURN_TIMEOUT)
 
         pw.stop()
-        self.assertEventually(lambda: GONE in program.output(), True,
+        self.assertEventually(lambda: sound.OUTPUT_GONE in program.output(), True,
                               "the player's line saying the output is gone", timeout=RETURN_TIMEOUT)
         time.sleep(PROBES_AWAY)
         pw.start()
@@ -70,12 +51,7 @@ class PipeWireRestartTests(E2ETestCase):
                               "Playing File: Two.wav (2 of 2)", "the next item",
                               timeout=RETURN_TIMEOUT)
         self.assertEqual(program.dialogs(), [])
-        lines = program.output().splitlines()
-        gone = [i for i, line in enumerate(lines) if GONE in line]
-        back = [i for i, line in enumerate(lines) if BACK in line]
-        self.assertEqual((len(gone), len(back)), (1, 1), program.output())
-        self.assertEqual(lines[gone[0]:back[0] + 1], [lines[gone[0]], lines[back[0]]],
-                         "lines between the output going and coming back")
+        sound.expect_one_line_each_way(self, program)
 
         # The master volume is the new server's, and followed again.
         pw.wpctl("set-volume", "@DEFAULT_AUDIO_SINK@", "0.3")

@@ -20,8 +20,8 @@ OPTIONS = "&Options"
 LOOP = "&Loop Playlist"
 FILE = "&File"
 MUTE, UNMUTE = "&Mute", "&Un-Mute"
-GONE = "the sound output is gone"
-BACK = "the sound output is back"
+GONE = sound.OUTPUT_GONE
+BACK = sound.OUTPUT_BACK
 # How long the output stays away once the player found it gone: a few probes.
 PROBES_AWAY = 3
 # Safety limits only: a start takes a pause of up to 2.5 s, an item 4 s, a
@@ -99,15 +99,7 @@ class SoundServerTests(E2ETestCase):
                                   "the player's line saying the output is gone")
 
     def expect_one_line_each_way(self, program):
-        """Standard error says once that the output went and once that it
-        came back, and nothing in between: the player probed and opened
-        through the server's own sink alone, never the sound card's."""
-        lines = program.output().splitlines()
-        gone = [i for i, line in enumerate(lines) if GONE in line]
-        back = [i for i, line in enumerate(lines) if BACK in line]
-        self.assertEqual((len(gone), len(back)), (1, 1), program.output())
-        self.assertEqual(lines[gone[0]:back[0] + 1], [lines[gone[0]], lines[back[0]]],
-                         "lines between the output going and coming back")
+        sound.expect_one_line_each_way(self, program)
 
     def expect_the_run_to_go_on(self, program, names):
         """The first item, which waited for the server, plays to it; then the

@@ -6,11 +6,10 @@ player read at its start; a raise elsewhere while muted is the sound on
 again; a new default output brings its own volume.
 """
 
-import os
 from fractions import Fraction
 
 from harness import E2ETestCase, sound
-from harness.pipewire import PipeWire
+from harness.pipewire import WithPipeWire
 
 FILE = "&File"
 MUTE, UNMUTE = "&Mute", "&Un-Mute"
@@ -21,24 +20,7 @@ def slider_for(volume):
     return round(Fraction(volume * 100, sound.MAXIMUM))
 
 
-class VolumeFollowsTests(E2ETestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        # One PipeWire for the class: a start costs about a second.
-        cls.pipewire = PipeWire(os.environ.get("E2E_WORK") or None)
-        try:
-            cls.pipewire.start()
-        except Exception:
-            print(cls.pipewire.log())
-            cls.pipewire.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.pipewire.stop()
-        super().tearDownClass()
+class VolumeFollowsTests(WithPipeWire, E2ETestCase):
 
     def servers(self):
         """(name, the program's environment, set the volume elsewhere to a

@@ -108,3 +108,25 @@ class PipeWire:
 
     def log(self):
         return "".join(path.read_text(errors="replace") for path in sorted(self.root.glob("*.log")))
+
+
+class WithPipeWire:
+    """A test class mixin: one PipeWire for the whole class (a start costs
+    about a second), in `cls.pipewire`; its log is printed when it fails to
+    start. Put it before E2ETestCase among the bases."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.pipewire = PipeWire(os.environ.get("E2E_WORK") or None)
+        try:
+            cls.pipewire.start()
+        except Exception:
+            print(cls.pipewire.log())
+            cls.pipewire.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.pipewire.stop()
+        super().tearDownClass()

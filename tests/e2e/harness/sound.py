@@ -58,3 +58,20 @@ def streams(listing=None):
         binary = re.search(r'application\.process\.binary = "([^"]*)"', block)
         found.append((binary.group(1) if binary else "", bool(corked) and corked.group(1) == "yes"))
     return found
+
+
+# The player's lines on standard error when the sound output goes and returns.
+OUTPUT_GONE = "the sound output is gone"
+OUTPUT_BACK = "the sound output is back"
+
+
+def expect_one_line_each_way(case, program):
+    """Standard error says once that the output went and once that it came
+    back, and nothing in between: the player probed and opened through the
+    server's own sink alone, never the sound card's. `case` is the test."""
+    lines = program.output().splitlines()
+    gone = [i for i, line in enumerate(lines) if OUTPUT_GONE in line]
+    back = [i for i, line in enumerate(lines) if OUTPUT_BACK in line]
+    case.assertEqual((len(gone), len(back)), (1, 1), program.output())
+    case.assertEqual(lines[gone[0]:back[0] + 1], [lines[gone[0]], lines[back[0]]],
+                     "lines between the output going and coming back")
