@@ -67,6 +67,9 @@ start_sound_server() {
         -L "module-pipe-sink sink_name=$sink file=$XDG_RUNTIME_DIR/null.fifo use_system_clock_for_timing=yes" \
         -L module-native-protocol-unix >"$dir/pulseaudio.log" 2>&1 &
     DESKTOP_PIDS+=($!)
+    # Tests end this server on purpose (a sound-server restart); out of the
+    # job table, the shell prints no "Killed" notice for it.
+    disown "$!"
     if ! wait_for 10 pactl info; then
         log "pulseaudio did not start:"; cat "$dir/pulseaudio.log" >&2; return 1
     fi
