@@ -222,7 +222,7 @@ class Cantorix:
 
     def start_entries_probe(self):
         from accessible_list import AccessibleList
-        self._accessible = AccessibleList("List1")
+        self._accessible = AccessibleList("Playlist")
 
 
 class BareWindow:

@@ -1,35 +1,35 @@
 #include "about_view.h"
 
 #include "about_pictures.h"
+#include "accessible_factories.h"
+#include "address_link.h"
 #include "app/frm_about.h"
 #include "form_window.h"
+#include "key_codes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
 
 const QString ComicSans = QStringLiteral("Comic Sans MS");
 
-// Captions as a screen reader says them: without the access-key marks.
-QString Spoken(const QString &caption)
+// A label read by its text, as it shows it; `purpose` (may be empty) is its
+// accessible description.
+template <typename LabelType = QLabel>
+LabelType *NewLabel(const Label &model, const QString &purpose, const QFont &font,
+                    const QColor &color, const QRect &place, QWidget *parent)
 {
-    QString text = caption;
-    return text.remove(QLatin1Char('&'));
-}
-
-QLabel *NewLabel(const Label &model, const QFont &font, const QColor &color, const QRect &place,
-                 QWidget *parent)
-{
-    auto *label = new QLabel(model.Caption(), parent);
+    auto *label = new LabelType(model.Caption(), parent);
     label->setObjectName(model.Name());
-    label->setAccessibleName(model.Name());
-    label->setAccessibleDescription(model.Caption());
+    label->setAccessibleDescription(purpose);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -66,10 +66,9 @@ QPixmap Envelope(const QSize &size)
 
 QPushButton *NewButton(const CommandButton &model, const QRect &place, QWidget *parent)
 {
+    // Named by its caption, which Qt reads without the access-key mark.
     auto *button = new QPushButton(model.Caption(), parent);
     button->setObjectName(model.Name());
-    button->setAccessibleName(model.Name());
-    button->setAccessibleDescription(Spoken(model.Caption()));
     button->setGeometry(place);
     return button;
 }
@@ -90,38 +89,50 @@ AboutView::AboutView(frmAbout &form, QWidget *parent) : QDialog(parent), m_form(
     setPalette(palette);
     setAutoFillBackground(true);
 
+    AccessibleFactories::Install();
+
+    // The logo and the banner are decoration: no name, so screen readers
+    // pass over them.
     auto *image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setAccessibleName(QStringLiteral("Image1"));
     image1->setPixmap(Logo(64));
     image1->setGeometry(24, 20, 64, 64);
     auto *image2 = new QLabel(this);
     image2->setObjectName(QStringLiteral("Image2"));
-    image2->setAccessibleName(QStringLiteral("Image2"));
     image2->setPixmap(Banner(QSize(300, 64)));
     image2->setGeometry(110, 20, 300, 64);
 
     const QColor black(Qt::black);
     const QColor blue(0x00, 0x00, 0xFF);
-    QLabel *label1 = NewLabel(*m_form.Label1, ComicFont(12), QColor(0xFF, 0x00, 0x00),
-                              QRect(0, 100, width(), 32), this);
+    QLabel *label1 = NewLabel(*m_form.Label1, QStringLiteral("Version"), ComicFont(12),
+                              QColor(0xFF, 0x00, 0x00), QRect(0, 100, width(), 32), this);
     label1->setAlignment(Qt::AlignCenter);
-    NewLabel(*m_form.Label11, ComicFont(9.75), black, QRect(40, 150, 60, 24), this);
-    m_label8 = NewLabel(*m_form.Label8, ComicFont(9.75, true, true), blue,
-                        QRect(100, 150, width() - 124, 24), this);
-    NewLabel(*m_form.Label12, ComicFont(9.75), black, QRect(40, 180, 60, 24), this);
-    m_label10 = NewLabel(*m_form.Label10, ComicFont(9.75, true, true), blue,
-                         QRect(100, 180, width() - 124, 24), this);
+    QLabel *label11 =
+        NewLabel(*m_form.Label11, QString(), ComicFont(9.75), black, QRect(40, 150, 60, 24), this);
+    auto *label8 = NewLabel<AddressLink>(*m_form.Label8, QStringLiteral("Web site"),
+                                         ComicFont(9.75, true, true), blue,
+                                         QRect(100, 150, width() - 124, 24), this);
+    QLabel *label12 =
+        NewLabel(*m_form.Label12, QString(), ComicFont(9.75), black, QRect(40, 180, 60, 24), this);
+    auto *label10 = NewLabel<AddressLink>(*m_form.Label10, QStringLiteral("Email address"),
+                                          ComicFont(9.75, true, true), blue,
+                                          QRect(100, 180, width() - 124, 24), this);
+    // "Web:" and "Email:" label the links they stand before.
+    label11->setBuddy(label8);
+    label12->setBuddy(label10);
+    // The command may show a modal box, inside which the program may end and
+    // this view go: nothing of it is touched after the call.
+    connect(label8, &AddressLink::activated, &m_form, [this] { m_form.Label8_Click(); });
+    connect(label10, &AddressLink::activated, &m_form, [this] { m_form.Label10_Click(); });
+
+    // The envelope does what the mail address does, for the mouse.
     m_image3 = new QLabel(this);
     m_image3->setObjectName(QStringLiteral("Image3"));
-    m_image3->setAccessibleName(QStringLiteral("Image3"));
-    m_image3->setAccessibleDescription(m_form.Label10->Caption());
+    m_image3->setAccessibleName(QStringLiteral("Send email"));
     m_image3->setPixmap(Envelope(QSize(40, 28)));
     m_image3->setGeometry(40, 220, 40, 28);
-    for (QLabel *link : {m_label8, m_label10, m_image3}) {
-        link->setCursor(Qt::PointingHandCursor);
-        link->installEventFilter(this);
-    }
+    m_image3->setCursor(Qt::PointingHandCursor);
+    m_image3->installEventFilter(this);
 
     QPushButton *command1 =
         NewButton(m_form.Command1, QRect(width() - 144, height() - 52, 120, 32), this);
@@ -148,13 +159,22 @@ bool AboutView::eventFilter(QObject *watched, QEvent *event)
     // The command may show a modal box, inside which the program may end and
     // this view go: nothing of it is touched after the call.
     frmAbout &form = m_form;
-    if (watched == m_label8)
-        form.Label8_Click();
-    else if (watched == m_label10)
-        form.Label10_Click();
-    else if (watched == m_image3)
+    if (watched == m_image3)
         form.Image3_Click();
     return false;
+}
+
+void AboutView::keyPressEvent(QKeyEvent *event)
+{
+    const int code = KeyCodes::VirtualKey(*event);
+    if (code != 0) {
+        const QPointer<AboutView> self(this);
+        m_form.Form_KeyDown(code, KeyCodes::ShiftState(*event));
+        // A key that closed the box goes no further.
+        if (!self || m_closing)
+            return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AboutView::closeEvent(QCloseEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 // AboutView: draws frmAbout as a fixed, non-modal dialog and passes clicks on
-// its buttons, address labels and mail picture to the form. Escape does
-// nothing here; a close request from the window manager unloads the form.
+// its buttons, address links and mail picture to the form, and its keys to the
+// form's Form_KeyDown (Escape closes the box there). The links also open from
+// the keyboard (AddressLink). A close request from the window manager unloads
+// the form.
 // The view deletes itself when the form unloads. Main thread only.
 
 #include <QDialog>
@@ -19,14 +21,14 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Closing is the form's decision (Escape reaches it as a key).
     void reject() override {}
 
 private:
     void SyncWindow();
 
     frmAbout &m_form;
-    QLabel *m_label8 = nullptr;
-    QLabel *m_label10 = nullptr;
     QLabel *m_image3 = nullptr;
     bool m_closing = false;
 };

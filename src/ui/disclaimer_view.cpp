@@ -22,7 +22,7 @@ DisclaimerView::DisclaimerView(Disclaimer &form, QWidget *parent) : QDialog(pare
 
     m_text = new QTextEdit(this);
     m_text->setObjectName(QStringLiteral("Text1"));
-    m_text->setAccessibleName(QStringLiteral("Text1"));
+    m_text->setAccessibleName(QStringLiteral("Disclaimer"));
     m_text->setAcceptRichText(false);
     m_text->setFont(QFont(QStringLiteral("Comic Sans MS"), 9));
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -42,8 +42,6 @@ DisclaimerView::DisclaimerView(Disclaimer &form, QWidget *parent) : QDialog(pare
 
     m_ok = new QPushButton(m_form.Command1.Caption(), this);
     m_ok->setObjectName(m_form.Command1.Name());
-    m_ok->setAccessibleName(m_form.Command1.Name());
-    m_ok->setAccessibleDescription(m_form.Command1.Caption());
     m_ok->setFont(QFont(QStringLiteral("Arial"), 9));
     m_ok->setDefault(true);
     m_ok->setMinimumWidth(90);

@@ -60,6 +60,8 @@ int VirtualKey(const QKeyEvent &event)
         return 17;
     case Qt::Key_Alt:
         return 18;
+    case Qt::Key_Menu:
+        return 93;
     default:
         return 0;
     }

@@ -1,5 +1,6 @@
 #include "main_window_view.h"
 
+#include "accessible_factories.h"
 #include "app/frm_main.h"
 #include "app/window_layout.h"
 #include "desktop/window_hook.h"
@@ -92,6 +93,7 @@ MainWindowView::MainWindowView(frmMain &form, QWidget *parent) : QMainWindow(par
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ToolbarIcons::WindowIcon());
+    AccessibleFactories::Install();
     BuildMenus();
     BuildCentralWidget();
 
@@ -99,6 +101,10 @@ MainWindowView::MainWindowView(frmMain &form, QWidget *parent) : QMainWindow(par
     connect(&m_form, &frmMain::popupMenuRequested, this, [this](MenuItem *menu) {
         if (QMenu *qmenu = PopupMenu(menu))
             qmenu->exec(QCursor::pos());
+    });
+    connect(&m_form, &frmMain::popupMenuAtCurrentEntryRequested, this, [this](MenuItem *menu) {
+        if (QMenu *qmenu = PopupMenu(menu))
+            qmenu->exec(m_list->CurrentEntryPoint());
     });
 
     // The form's Timer1 runs on a real timer only while it is enabled, so an
@@ -158,18 +164,20 @@ void MainWindowView::BuildCentralWidget()
     m_client = client;
 
     m_pane = new QWidget(client);
+    // A container only: a screen reader passes over it without a name.
     m_pane->setObjectName(QStringLiteral("Picture2"));
-    m_pane->setAccessibleName(QStringLiteral("Picture2"));
     SyncPaneColour();
     m_pane->setAutoFillBackground(true);
     BuildToolbar(m_pane);
 
     m_slider = new QSlider(Qt::Horizontal, m_pane);
     m_slider->setObjectName(QStringLiteral("Slider1"));
-    m_slider->setAccessibleName(QStringLiteral("Slider1"));
+    m_slider->setAccessibleName(QStringLiteral("Volume"));
     m_label1 = new QLabel(m_pane);
     m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setAccessibleName(QStringLiteral("Label1"));
+    // A label without an accessible name is read by its text; the
+    // description says what that text is.
+    m_label1->setAccessibleDescription(QStringLiteral("Volume level"));
     m_label1->setFont(LabelFont());
 
     m_list = new PlaylistView(m_form, client);
@@ -180,7 +188,7 @@ void MainWindowView::BuildCentralWidget()
     // The status line: white text straight on the background.
     m_label2 = new QLabel(client);
     m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setAccessibleName(QStringLiteral("Label2"));
+    m_label2->setAccessibleDescription(QStringLiteral("Status"));
     m_label2->setFont(LabelFont());
     // A label draws no background of its own; a palette (not a style sheet,
     // which costs the first show a style of its own) makes the text white.
@@ -194,13 +202,9 @@ void MainWindowView::BuildCentralWidget()
     client->paint = [this](QPainter &painter) { PaintBackground(painter); };
     setCentralWidget(client);
 
-    // A label whose accessible name is set reports only that name, so its
-    // text also goes into the description, where screen readers find it.
     const auto bindLabel = [](Label *model, QLabel *label) {
-        connect(model, &Label::changed, label, [model, label] {
-            label->setText(model->Caption());
-            label->setAccessibleDescription(model->Caption());
-        });
+        connect(model, &Label::changed, label,
+                [model, label] { label->setText(model->Caption()); });
     };
     bindLabel(m_form.Label1, m_label1);
     bindLabel(m_form.Label2, m_label2);
@@ -214,7 +218,7 @@ void MainWindowView::BuildToolbar(QWidget *pane)
 {
     m_toolbar = new QToolBar(pane);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setAccessibleName(QStringLiteral("Toolbar1"));
+    m_toolbar->setAccessibleName(QStringLiteral("Player controls"));
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -5,9 +5,12 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QVariant>
 
 namespace MenuBinder {
 namespace {
+
+const char *const ItemProperty = "cantorixMenuItem";
 
 void Sync(QAction *action, const MenuItem *item)
 {
@@ -19,9 +22,9 @@ void Sync(QAction *action, const MenuItem *item)
     action->setText(item->Caption());
     action->setEnabled(item->Enabled());
     action->setVisible(item->Visible());
-    // Only a checked item shows a check mark; an unchecked item is a plain one,
-    // so no empty check box is drawn beside ordinary commands.
-    action->setCheckable(item->Checked());
+    // An option shows its check box, ticked or not; a command that the
+    // program marks (none today) would show only the tick.
+    action->setCheckable(item->Checkable() || item->Checked());
     action->setChecked(item->Checked());
 }
 
@@ -30,6 +33,7 @@ void Sync(QAction *action, const MenuItem *item)
 void Bind(QAction *action, MenuItem *item)
 {
     action->setObjectName(item->Name());
+    action->setProperty(ItemProperty, QVariant::fromValue(static_cast<QObject *>(item)));
     if (!item->Shortcut().isEmpty()) {
         action->setShortcut(QKeySequence(item->Shortcut(), QKeySequence::PortableText));
         action->setShortcutContext(Qt::WindowShortcut);
@@ -40,6 +44,11 @@ void Bind(QAction *action, MenuItem *item)
         item->Click();
         Sync(action, item);
     });
+}
+
+MenuItem *ItemOf(const QAction *action)
+{
+    return qobject_cast<MenuItem *>(action->property(ItemProperty).value<QObject *>());
 }
 
 QMenu *BuildMenu(MenuItem *menu, QWidget *parent)

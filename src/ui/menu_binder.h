@@ -3,7 +3,9 @@
 //
 // Caption, enabled, checked and visible state follow the model. A trigger
 // calls the item's Click(); the model, not Qt, decides the check mark, so the
-// action is re-synchronised from the model after every trigger.
+// action is re-synchronised from the model after every trigger. Each bound
+// action carries its item (MenuBinder::ItemOf), from which screen readers get
+// the item's spoken caption and key (see menu_item_accessible.h).
 
 #include <QObject>
 
@@ -21,5 +23,8 @@ QMenu *BuildMenu(MenuItem *menu, QWidget *parent);
 
 // Binds one action to one item (used for every action BuildMenu makes).
 void Bind(QAction *action, MenuItem *item);
+
+// The item an action was bound to; nullptr for any other action.
+MenuItem *ItemOf(const QAction *action);
 
 } // namespace MenuBinder

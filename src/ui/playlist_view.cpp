@@ -1,8 +1,10 @@
 #include "playlist_view.h"
 
 #include "app/frm_main.h"
+#include "key_codes.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
@@ -36,7 +38,7 @@ int ShiftBits(Qt::KeyboardModifiers mods)
 PlaylistView::PlaylistView(frmMain &form, QWidget *parent) : QListView(parent), m_form(form)
 {
     setObjectName(QStringLiteral("List1"));
-    setAccessibleName(QStringLiteral("List1"));
+    setAccessibleName(QStringLiteral("Playlist"));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -160,4 +162,22 @@ void PlaylistView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
     m_form.List1_GotFocus();
+}
+
+void PlaylistView::keyPressEvent(QKeyEvent *event)
+{
+    const int code = KeyCodes::VirtualKey(*event);
+    if (code != 0 && m_form.List1_KeyDown(code, KeyCodes::ShiftState(*event))) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+QPoint PlaylistView::CurrentEntryPoint() const
+{
+    const QRect entry = visualRect(currentIndex());
+    if (entry.isValid() && viewport()->rect().intersects(entry))
+        return viewport()->mapToGlobal(entry.bottomLeft() + QPoint(entry.height() / 2, 0));
+    return viewport()->mapToGlobal(QPoint(0, 0));
 }

@@ -233,6 +233,31 @@ TEST_F(HelpMenu, AboutAndDisclaimerAreMadeOnceBroughtUpAgainAndReloadedAfterClos
     EXPECT_EQ(loaded.last().at(0).value<Form *>(), about);
 }
 
+TEST_F(HelpMenu, TheAboutBoxClosesOnEscapeAndOnNoOtherKey)
+{
+    form->AboutMenu_Click();
+    auto *about = Child<frmAbout>();
+    ASSERT_NE(about, nullptr);
+
+    // Enter, Space, Tab, Alt+O, Shift+A, F1: the buttons and links take
+    // these themselves; the box as a whole does nothing with them.
+    const std::pair<int, int> others[] = {{13, 0}, {32, 0}, {9, 0}, {79, 4}, {65, 1}, {112, 0}};
+    for (const auto &[key, shift] : others) {
+        about->Form_KeyDown(key, shift);
+        EXPECT_TRUE(about->IsLoaded()) << "key " << key << " shift " << shift;
+    }
+    EXPECT_TRUE(shell.Opened().isEmpty());
+
+    about->Form_KeyDown(27, 0);
+    EXPECT_FALSE(about->IsLoaded());
+    EXPECT_FALSE(Listed(about));
+
+    form->AboutMenu_Click();
+    ASSERT_TRUE(about->IsLoaded());
+    about->Form_KeyDown(27, 1);
+    EXPECT_FALSE(about->IsLoaded());
+}
+
 TEST_F(HelpMenu, TheDisclaimerClosesOnOkAndEscapeOnly)
 {
     form->DisclaimerMenu_Click();

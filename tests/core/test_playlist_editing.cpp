@@ -301,4 +301,58 @@ TEST_F(PlaylistEditing, RightButtonReleaseOpensThePopupWithSeekItemsFollowingPla
     EXPECT_TRUE(form->PrevPop->Enabled());
 }
 
+TEST_F(PlaylistEditing, ListKeysRemoveTheSelectionAndOpenThePopupAtTheCurrentEntry)
+{
+    struct KeyCase
+    {
+        const char *what;
+        int code;
+        int shift;
+        std::vector<int> selected;
+        bool playing;
+        bool taken;            // List1_KeyDown's answer
+        std::vector<int> left; // the original entries still listed
+        int popups;            // pop-up menus asked for at the current entry
+    };
+    const KeyCase cases[] = {
+        {"Delete", 46, 0, {0, 2}, false, true, {1, 3}, 0},
+        {"Delete, nothing selected", 46, 0, {}, false, true, {0, 1, 2, 3}, 0},
+        {"Delete while playing", 46, 0, {1}, true, true, {0, 1, 2, 3}, 0},
+        {"Shift+Delete", 46, 1, {1}, false, false, {0, 1, 2, 3}, 0},
+        {"Ctrl+Delete", 46, 2, {1}, false, false, {0, 1, 2, 3}, 0},
+        {"Menu", 93, 0, {1}, false, true, {0, 1, 2, 3}, 1},
+        {"Menu while playing", 93, 0, {}, true, true, {0, 1, 2, 3}, 1},
+        {"Alt+Menu", 93, 4, {1}, false, false, {0, 1, 2, 3}, 0},
+        {"Shift+F10", 121, 1, {2}, false, true, {0, 1, 2, 3}, 1},
+        {"F10", 121, 0, {2}, false, false, {0, 1, 2, 3}, 0},
+        {"Ctrl+Shift+F10", 121, 3, {2}, false, false, {0, 1, 2, 3}, 0},
+        {"keypad -", 109, 0, {2}, false, false, {0, 1, 2, 3}, 0},
+    };
+    for (const KeyCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        form->IsPlaying = false;
+        form->List1->Clear();
+        form->List2->Clear();
+        Fill(Songs(4));
+        Select(c.selected);
+        form->IsPlaying = c.playing;
+        form->List1_Click();
+        QSignalSpy atEntry(form.get(), &frmMain::popupMenuAtCurrentEntryRequested);
+        QSignalSpy atPointer(form.get(), &frmMain::popupMenuRequested);
+
+        EXPECT_EQ(form->List1_KeyDown(c.code, c.shift), c.taken);
+        EXPECT_EQ(DisplayNames(), Names(c.left));
+        ExpectListsInStep();
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(atPointer.count(), 0);
+        ASSERT_EQ(atEntry.count(), c.popups);
+        if (c.popups > 0) {
+            EXPECT_EQ(atEntry.at(0).at(0).value<MenuItem *>(), form->PopMenu);
+            // The seek items follow the play state, as for the mouse.
+            EXPECT_EQ(form->NextPop->Enabled(), c.playing);
+            EXPECT_EQ(form->PrevPop->Enabled(), c.playing);
+        }
+    }
+}
+
 } // namespace

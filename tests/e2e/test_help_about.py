@@ -40,29 +40,60 @@ class HelpAboutTests(E2ETestCase):
             what=f"the window {title!r}")
         return MessageBox(program, node)
 
-    def test_about_box_opens_with_shift_a_sends_its_addresses_and_closes_with_okay(self):
-        program = self.start_program(env=self.env)
+    def about_box(self, program):
+        """The About box opened with Shift+A, and its two address links."""
         program.key("shift+a")
         about = self.wait_window(program, ABOUT)
-        self.assertEqual(about.node.wait_find(name="Label1", role="label").shown_text,
-                         "Version:  3.7")
-        mail = about.node.wait_find(name="Label10", role="label")
-        web = about.node.wait_find(name="Label8", role="label")
-        address, site = mail.shown_text, web.shown_text
+        web = about.node.wait_find(role="link", where=lambda n: n.description == "Web site")
+        mail = about.node.wait_find(role="link", where=lambda n: n.description == "Email address")
+        return about, web, mail
+
+    def test_about_box_opens_with_shift_a_sends_its_addresses_and_closes_with_okay(self):
+        program = self.start_program(env=self.env)
+        about, web, mail = self.about_box(program)
+        version = about.node.wait_find(role="label", where=lambda n: n.description == "Version")
+        self.assertEqual(version.shown_text, "Version:  3.7")
+        address, site = mail.name, web.name
         self.assertIn("@", address)
 
         program.click(mail)
         self.assertEventually(self.opened,
                               [f"mailto:{address}?subject=Mail from Cantorix"],
-                              "what Label10 opened")
-        # Escape is no key of the About box: the click after it still finds
-        # the box open.
-        about.key("Escape")
+                              "what the mail address opened")
         program.click(web)
-        self.assertEventually(lambda: self.opened()[1:], [site], "what Label8 opened")
-        self.assertTrue(about.is_open, "the About box closed on Escape")
+        self.assertEventually(lambda: self.opened()[1:], [site], "what the web address opened")
+        self.assertTrue(about.is_open, "the About box closed on a click on an address")
 
-        about.click("Command1")
+        about.click("Okay")
+        about.wait_closed()
+        self.assertEqual(program.dialogs(), [])
+        self.assertTrue(program.running)
+
+    def test_about_box_links_open_from_the_keyboard_and_escape_closes_it(self):
+        program = self.start_program(env=self.env)
+        about, web, mail = self.about_box(program)
+        okay = about.node.wait_find(name="Okay", role="push button")
+        self.assertEventually(lambda: okay.focused, True, "Okay has the keyboard at the start")
+
+        # From Okay, Tab goes to System Info, then to the web link, then to the
+        # mail link; each opens with a key of its own.
+        cases = [  # (link, Tabs to reach it, key that opens it, what it opens)
+            (web, 2, "Return", web.name),
+            (mail, 1, "KP_Enter", f"mailto:{mail.name}?subject=Mail from Cantorix"),
+            (web, 3, "space", web.name),
+        ]
+        for link, tabs, key, target in cases:
+            with self.subTest(link=link.description, key=key):
+                before = len(self.opened())
+                about.key(*["Tab"] * tabs)
+                self.assertEventually(lambda: link.focused, True,
+                                      f"the {link.description} link has the keyboard")
+                about.key(key)
+                self.assertEventually(lambda: self.opened()[before:], [target],
+                                      f"what {key} on the {link.description} link opened")
+                self.assertTrue(about.is_open, f"the About box closed on {key}")
+
+        about.key("Escape")
         about.wait_closed()
         self.assertEqual(program.dialogs(), [])
         self.assertTrue(program.running)
@@ -73,7 +104,7 @@ class HelpAboutTests(E2ETestCase):
             with self.subTest(f"closing with {closing_key}"):
                 program.key("shift+d")
                 window = self.wait_window(program, DISCLAIMER)
-                text = window.node.wait_find(name="Text1").text
+                text = window.node.wait_find(name="Disclaimer", role="text").text
                 self.assertTrue(text.startswith("DISCLAIMER:\n" + "*" * 44), text[:80])
                 self.assertIn("&quot;AS-IS&quot;", text)
                 window.key(closing_key)

@@ -83,12 +83,12 @@ class LookTests(E2ETestCase):
         self.assertEqual((tile_width, tile_height), (128, 128))
 
         # Picture2 sits at the client area's top-left corner, across its width.
-        pane = program.window.wait_find(name="Picture2")
+        # It has no name of its own (a container only): it is the toolbar's parent.
+        pane = program.window.wait_find(role="tool bar").parent
         left, top, width, pane_height = wait_until(
             lambda: (lambda e: e if e[2] > 0 else None)(pane.extents()),
             what="Picture2 laid out")
-        list_left, list_top, list_width, list_height = program.window.wait_find(
-            name="List1", role="list").extents()
+        list_left, list_top, list_width, list_height = program.control("List1").extents()
         self.assertEqual((list_left - left, list_top - top), (MARGIN, pane_height + MARGIN))
         self.assertEqual(list_width, width - 2 * MARGIN)
 

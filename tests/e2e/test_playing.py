@@ -46,7 +46,7 @@ class PlayingTests(E2ETestCase):
         return program.menus.caption(FILE, PLAY, STOP)
 
     def pause_caption(self, program):
-        return program.menus.caption(FILE, PAUSE, RESUME)
+        return program.menus.caption_and_key(FILE, PAUSE, RESUME)
 
     def expect_status(self, program, text, timeout=RUN_TIMEOUT):
         self.assertEventually(lambda: self.status(program), text,
@@ -110,7 +110,7 @@ class PlayingTests(E2ETestCase):
 
         program.restore_from_tray()
         program.key("alt+p")
-        self.assertEventually(lambda: self.pause_caption(program), "Resume\tAlt + R",
+        self.assertEventually(lambda: self.pause_caption(program), ("Resume", "Alt + R"),
                               "the Pause item while paused")
         self.assertEventually(lambda: self.our_streams(program), [True], "our stream, corked?")
         time.sleep(seconds + 0.5)  # longer than the whole item: it must not end meanwhile
@@ -118,7 +118,7 @@ class PlayingTests(E2ETestCase):
                          (playing(names[0], 1, 3), "Stop"))
 
         program.menus.choose_with_mouse(FILE, RESUME)
-        self.assertEventually(lambda: self.pause_caption(program), "Pause\tAlt + P",
+        self.assertEventually(lambda: self.pause_caption(program), ("Pause", "Alt + P"),
                               "the Pause item after Resume")
         self.assertEventually(lambda: self.our_streams(program), [False], "our stream, corked?")
         self.expect_status(program, playing(names[1], 2, 3))

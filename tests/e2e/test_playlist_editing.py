@@ -4,7 +4,7 @@ The playlist comes from a .ply file named on the command line; entries are
 selected with the mouse; Remove, Move Up, Move Down, Remove Invalid
 Filename(s) and Deselect All are run from the Edit menu (opened with the
 mouse or the keyboard, or through its accessible actions), from their
-shortcut keys, from the keypad and from the toolbar. After each command the
+shortcut keys, from the keypad, from the Delete keys and from the toolbar. After each command the
 test reads what the user sees: List1's entries and selection, and which
 Edit-menu items are enabled. Nothing plays in these tests.
 """
@@ -135,6 +135,27 @@ class PlaylistEditingTests(E2ETestCase):
         program.key("KP_Subtract")
         self.expect_list(view, [], [])
         self.expect_edit_menu(program, remove=False, move=False, remove_invalid=False)
+
+    def test_delete_keys_remove_the_selection_as_remove_does(self):
+        a, b, c, d, e, f = names = [f"{x}.mp3" for x in "abcdef"]
+        program, view = self.open_playlist(self.music_files(*names))
+        steps = [  # (selected beforehand, key, entries afterwards, selected afterwards)
+            ([1], "Delete", [a, c, d, e, f], [1]),
+            ([0, 2], "KP_Delete", [c, e, f], [0]),
+            ([], "Delete", [c, e, f], []),  # Remove is off: nothing goes, no box
+        ]
+        for chosen, key, entries, selected in steps:
+            with self.subTest(key=key, selected=chosen):
+                if chosen:
+                    view.click(chosen[0])
+                    for index in chosen[1:]:
+                        view.click(index, modifiers="ctrl")
+                else:
+                    program.key("ctrl+t")
+                self.expect_list(view, view.entries(), chosen, after=f"choosing {chosen}")
+                program.key(key)
+                self.expect_list(view, entries, selected, after=key)
+                self.assertEqual(program.dialogs(), [])
 
     def test_deselect_all_and_remove_with_nothing_selected(self):
         names = ["a.mp3", "b.mp3", "c.mp3", "d.mp3"]

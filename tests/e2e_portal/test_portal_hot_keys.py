@@ -141,7 +141,7 @@ class PortalHotKeyTests(E2ETestCase):
         return program.menus.caption(FILE, PLAY, STOP)
 
     def pause_caption(self, program):
-        return program.menus.caption(FILE, PAUSE, RESUME)
+        return program.menus.caption_and_key(FILE, PAUSE, RESUME)
 
     def hot_key_lines(self, program):
         return [line for line in program.output().splitlines() if "hot key" in line]
@@ -187,10 +187,10 @@ class PortalHotKeyTests(E2ETestCase):
                                   "the window on screen after Ctrl+Alt+R")
 
             fire("cantorix-Space")
-            self.assertEventually(lambda: self.pause_caption(program), "Resume\tAlt + R",
+            self.assertEventually(lambda: self.pause_caption(program), ("Resume", "Alt + R"),
                                   "the Pause item after Ctrl+Alt+Space")
             fire("cantorix-Space")
-            self.assertEventually(lambda: self.pause_caption(program), "Pause\tAlt + P",
+            self.assertEventually(lambda: self.pause_caption(program), ("Pause", "Alt + P"),
                                   "the Pause item after a second Ctrl+Alt+Space")
             self.assertEqual(self.status(program), playing("One.wav", 1, 2))
 

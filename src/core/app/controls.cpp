@@ -14,6 +14,31 @@ void MenuItem::SetCaption(const QString &caption)
     Q_EMIT changed();
 }
 
+QString MenuItem::SpokenCaption() const
+{
+    const QString shown = m_caption.section(QLatin1Char('\t'), 0, 0);
+    QString spoken;
+    spoken.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i] == QLatin1Char('&')) {
+            // "&&" is a literal ampersand; a single one only marks the key.
+            if (i + 1 < shown.size() && shown[i + 1] == QLatin1Char('&'))
+                spoken += shown[++i];
+            continue;
+        }
+        spoken += shown[i];
+    }
+    return spoken.trimmed();
+}
+
+QString MenuItem::KeyText() const
+{
+    if (!m_shortcut.isEmpty())
+        return m_shortcut;
+    const qsizetype tab = m_caption.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? QString() : m_caption.mid(tab + 1).trimmed();
+}
+
 void MenuItem::SetEnabled(bool enabled)
 {
     if (m_enabled == enabled)

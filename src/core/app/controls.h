@@ -27,6 +27,10 @@ public:
     void SetEnabled(bool enabled);
     bool Checked() const { return m_checked; }
     void SetChecked(bool checked);
+    // An option that is on or off (shown with a check mark, checked or not),
+    // as against a command. Set once when the menu is built.
+    bool Checkable() const { return m_checkable; }
+    void SetCheckable(bool checkable) { m_checkable = checkable; }
     bool Visible() const { return m_visible; }
     void SetVisible(bool visible);
     const QString &Tag() const { return m_tag; }
@@ -36,6 +40,13 @@ public:
     void SetShortcut(const QString &shortcut) { m_shortcut = shortcut; }
 
     bool IsSeparator() const { return m_caption == QStringLiteral("-"); }
+
+    // The caption as a screen reader says it: without the access-key marker
+    // ("&&" stays one "&") and without the key hint after a tab.
+    QString SpokenCaption() const;
+    // The key that runs the item: its shortcut, else the hint after the
+    // caption's tab ("Alt+P" of "Pa&use\tAlt+P"); empty when it has neither.
+    QString KeyText() const;
 
     // Children of a menu, in display order. The item owns none of them: every
     // item of a form is owned by the form.
@@ -56,6 +67,7 @@ private:
     QString m_shortcut;
     bool m_enabled = true;
     bool m_checked = false;
+    bool m_checkable = false;
     bool m_visible = true;
     std::vector<MenuItem *> m_items;
     std::function<void()> m_handler;

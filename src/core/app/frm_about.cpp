@@ -60,6 +60,14 @@ void frmAbout::Image3_Click()
     m_main.MailMenu_Click();
 }
 
+void frmAbout::Form_KeyDown(int KeyCode, int Shift)
+{
+    Q_UNUSED(Shift);
+    constexpr int EscapeKey = 27;
+    if (KeyCode == EscapeKey)
+        Command1.Click();
+}
+
 void frmAbout::StartSysInfo()
 {
     Shell *shell = m_main.Services().ShellService;

@@ -36,6 +36,10 @@ public:
     void Label8_Click();
     void Label10_Click();
     void Image3_Click();
+    // A key pressed in the box (Windows virtual-key code; Shift 1, Ctrl 2,
+    // Alt 4): Escape, whatever the modifiers, closes it as Okay does; other
+    // keys do nothing here.
+    void Form_KeyDown(int KeyCode, int Shift);
 
     // Starts the system information program: the command line stored as
     // "PATH" of HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Shared Tools\MSINFO, or

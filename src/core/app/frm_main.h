@@ -170,6 +170,11 @@ public:
     // pixels in the list's client area.
     void List1_MouseMove(int Button, int Shift, int x, int y);
     void List1_MouseUp(int Button, int Shift, int x, int y);
+    // Keys of the playlist while it has the keyboard (Form_KeyDown has seen
+    // them first): Delete removes the selected entries as Edit > Remove does,
+    // while that item is enabled; the Menu key (93) and Shift+F10 open the
+    // pop-up menu at the current entry. True when the key was one of these.
+    bool List1_KeyDown(int KeyCode, int Shift);
     void RemoveMenu_Click();
     void MoveUpMenu_Click();
     void MoveDownMenu_Click();
@@ -306,6 +311,8 @@ Q_SIGNALS:
     // Asks the view to show a pop-up menu at the mouse pointer; returns when
     // the menu has closed (the view runs it modally).
     void popupMenuRequested(MenuItem *menu);
+    // The same for the keyboard: the menu shows at the list's current entry.
+    void popupMenuAtCurrentEntryRequested(MenuItem *menu);
     // The playing stream has a new now-playing title.
     void nowPlayingChanged();
 
@@ -323,6 +330,8 @@ private:
     MenuItem *NewSeparator(MenuItem *menu);
     // Tray and pop-up items only pass the click on to their menu-bar twin.
     void Forward(MenuItem *from, MenuItem *to);
+    // Readies the playlist's pop-up menu (the seek items only while playing).
+    void PreparePopMenu();
 
     // Start-up steps, in order (app/startup.cpp and the owners' folders).
     void ReadOnTopSetting();

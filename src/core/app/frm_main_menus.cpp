@@ -116,6 +116,10 @@ void frmMain::BuildOptionsMenu()
     VertScrollMenu = NewItem(OptionsMenu, S("VertScrollMenu"), S("Show &Horizontal Scrollbars"));
     OntopMenu = NewItem(OptionsMenu, S("OntopMenu"), S("Always On&top"));
 
+    for (MenuItem *option :
+         {mnuRandomPlay, LoopMenu, mnuSendTray, AutoLoadMenu, VertScrollMenu, OntopMenu})
+        option->SetCheckable(true);
+
     MinTrayMenu->SetHandler([this] { MinTrayMenu_Click(); });
     mnuRandomPlay->SetHandler([this] { mnuRandomPlay_Click(); });
     LoopMenu->SetHandler([this] { LoopMenu_Click(); });

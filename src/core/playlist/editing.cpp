@@ -155,13 +155,38 @@ void frmMain::List1_MouseMove(int Button, int /*Shift*/, int x, int y)
         List1->SetToolTipText(QString());
 }
 
+void frmMain::PreparePopMenu()
+{
+    NextPop->SetEnabled(IsPlaying);
+    PrevPop->SetEnabled(IsPlaying);
+}
+
 void frmMain::List1_MouseUp(int Button, int /*Shift*/, int /*x*/, int /*y*/)
 {
     if (Button != RightButton)
         return;
-    NextPop->SetEnabled(IsPlaying);
-    PrevPop->SetEnabled(IsPlaying);
+    PreparePopMenu();
     Q_EMIT popupMenuRequested(PopMenu);
+}
+
+bool frmMain::List1_KeyDown(int KeyCode, int Shift)
+{
+    constexpr int ShiftBit = 1;
+    constexpr int DeleteKey = 46;
+    constexpr int MenuKey = 93;
+    constexpr int F10Key = 121;
+    if (KeyCode == DeleteKey && Shift == 0) {
+        // Exactly what the menu item would do, so nothing while it is off.
+        if (RemoveMenu->Enabled())
+            RemoveMenu->Click();
+        return true;
+    }
+    if ((KeyCode == MenuKey && Shift == 0) || (KeyCode == F10Key && Shift == ShiftBit)) {
+        PreparePopMenu();
+        Q_EMIT popupMenuAtCurrentEntryRequested(PopMenu);
+        return true;
+    }
+    return false;
 }
 
 bool frmMain::FileExists(const QString &path) const

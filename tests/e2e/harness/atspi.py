@@ -49,6 +49,11 @@ class Node:
         return self.acc.get_name() or ""
 
     @property
+    def description(self):
+        """The accessible description exactly as exposed."""
+        return self.acc.get_description() or ""
+
+    @property
     def label(self):
         """The name as a user reads it (see names.label)."""
         return names.label(self.name)
@@ -102,13 +107,10 @@ class Node:
 
     @property
     def shown_text(self):
-        """The text a label shows, for a label whose accessible name is its
-        control's name ("Label2"). Qt 6.4 then keeps the text out of the name
-        and gives a QLabel no Text interface, so the text is read from the Text
-        interface when the program provides one, else from the description."""
-        if self.acc.get_text_iface() is not None:
-            return self.acc.get_text(0, self.acc.get_character_count())
-        return self.acc.get_description() or ""
+        """The text a label shows: its Text interface when it has one, else its
+        accessible name (Qt 6.4 gives a QLabel no Text interface and names it
+        by its text)."""
+        return self.text
 
     @property
     def value(self):

@@ -7,7 +7,7 @@ import signal
 import subprocess
 from pathlib import Path
 
-from . import atspi, sound, xinput
+from . import atspi, controls, sound, xinput
 from .waiting import DEFAULT_TIMEOUT, WaitTimeout, wait_until
 from .widgets import DIALOG_ROLES, FileDialog, ListView, MenuBar, MessageBox
 
@@ -268,19 +268,24 @@ class Program:
                f" (pid {self.pid})"
 
     # --- what the user sees ----------------------------------------------
+    def control(self, name):
+        """A control of the main window by its name in the code ("List1"),
+        found as a screen reader finds it (see controls.py)."""
+        return controls.wait_find(self.window, name)
+
     def list_view(self, name):
-        return ListView(self, self.window.wait_find(name=name, role="list"))
+        return ListView(self, self.control(name))
 
     @property
     def menus(self):
         return MenuBar(self)
 
     def label_text(self, name):
-        """The text a label (found by its accessible name) shows."""
-        return self.window.wait_find(name=name, role="label").shown_text
+        """The text a label of the main window ("Label2") shows."""
+        return self.control(name).shown_text
 
     def slider(self, name):
-        return self.window.wait_find(name=name, role="slider")
+        return self.control(name)
 
     def button(self, name):
         """A push button (toolbar buttons included) by its accessible name."""

@@ -4,7 +4,8 @@ from . import names, xinput
 from .waiting import DEFAULT_TIMEOUT, WaitTimeout, wait_for_value, wait_until
 
 DIALOG_ROLES = ("alert", "dialog", "file chooser", "color chooser", "font chooser")
-MENU_ITEM_ROLES = ("menu item", "check menu item", "radio menu item", "menu")
+# An option of a menu (Loop Playlist) is a check box in Qt 6.4's tree.
+MENU_ITEM_ROLES = ("menu item", "check menu item", "radio menu item", "menu", "check box")
 POPUP_ROLES = ("popup menu", "menu")
 
 
@@ -101,13 +102,24 @@ class MenuBar:
             what=f"item {item!r} of menu {menu!r}")
 
     def caption(self, menu, *captions):
-        """The caption, as exposed (no "&"; a tab and key hint kept), of the
-        item that now reads one of `captions`: caption(FILE, "&Play", "&Stop")."""
+        """The caption, as exposed (no "&", no key hint), of the item that now
+        reads one of `captions`: caption(FILE, "&Play", "&Stop")."""
         want = {names.label(c) for c in captions}
         return wait_until(
             lambda: next((c.name for c in self.popup(menu).children
                           if c.role in MENU_ITEM_ROLES and c.label in want), None),
             what=f"an item of menu {menu!r} reading one of {captions}")
+
+    def caption_and_key(self, menu, *captions):
+        """(caption, key) of the item that now reads one of `captions`: its
+        accessible name and the key binding it reports ("Alt + R")."""
+        want = {names.label(c) for c in captions}
+        node = wait_until(
+            lambda: next((c for c in self.popup(menu).children
+                          if c.role in MENU_ITEM_ROLES and c.label in want), None),
+            what=f"an item of menu {menu!r} reading one of {captions}")
+        bindings = [binding for _, binding in node.actions() if binding]
+        return node.name, (bindings[0] if bindings else None)
 
     def enabled(self, menu, item):
         return self.item(menu, item).enabled
