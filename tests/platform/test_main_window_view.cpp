@@ -1,13 +1,8 @@
 // The main window's Qt view follows the form both ways: menu states and
 // captions come from the model, triggers, keys, selection and closing go to it.
 
-#include "main_window_view.h"
+#include "main_window_view_fixture.h"
 
-#include "app/frm_main.h"
-#include "fake_desktop.h"
-#include "fake_event_pump.h"
-#include "fake_message_boxes.h"
-#include "fake_settings_store.h"
 #include "playlist/clistbox.h"
 
 #include <QAction>
@@ -32,21 +27,10 @@
 
 namespace {
 
-class MainWindowViewTest : public ::testing::Test
+class MainWindowViewTest : public MainWindowViewFixture
 {
 protected:
-    MainWindowViewTest()
-    {
-        FormServices services;
-        services.Boxes = &boxes;
-        services.Pump = &pump;
-        services.Settings = &settings;
-        services.Tray = &tray;
-        form = std::make_unique<frmMain>(services);
-        view = std::make_unique<MainWindowView>(*form);
-        form->Form_Load(QString());
-        boxes.Clear();
-    }
+    MainWindowViewTest() { boxes.Clear(); }
 
     void Fill(int count)
     {
@@ -77,12 +61,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeMessageBoxes boxes;
-    FakeEventPump pump;
-    FakeSettingsStore settings;
-    FakeTrayBackend tray;
-    std::unique_ptr<frmMain> form;
-    std::unique_ptr<MainWindowView> view;
 };
 
 TEST_F(MainWindowViewTest, ActionsFollowTheModelAndTheModelOwnsCheckMarks)

@@ -3,13 +3,7 @@
 // colour, holding the 3:1 contrast asked of graphics, and following a theme
 // change while the window is up.
 
-#include "main_window_view.h"
-
-#include "app/frm_main.h"
-#include "fake_desktop.h"
-#include "fake_event_pump.h"
-#include "fake_message_boxes.h"
-#include "fake_settings_store.h"
+#include "main_window_view_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,21 +61,10 @@ QPalette DarkPalette()
     return dark;
 }
 
-class ToolbarIconsTest : public ::testing::Test
+class ToolbarIconsTest : public MainWindowViewFixture
 {
 protected:
-    ToolbarIconsTest()
-    {
-        FormServices services;
-        services.Boxes = &boxes;
-        services.Pump = &pump;
-        services.Settings = &settings;
-        services.Tray = &tray;
-        form = std::make_unique<frmMain>(services);
-        view = std::make_unique<MainWindowView>(*form);
-        form->Form_Load(QString());
-        view->show();
-    }
+    ToolbarIconsTest() { view->show(); }
     ~ToolbarIconsTest() override { QApplication::setPalette(original); }
 
     // Every button's picture as the pane shows it: the ink closest to the
@@ -119,12 +102,6 @@ protected:
     }
 
     const QPalette original = QApplication::palette();
-    FakeMessageBoxes boxes;
-    FakeEventPump pump;
-    FakeSettingsStore settings;
-    FakeTrayBackend tray;
-    std::unique_ptr<frmMain> form;
-    std::unique_ptr<MainWindowView> view;
 };
 
 TEST_F(ToolbarIconsTest, PicturesAreDrawnInTheThemesInkAndFollowAThemeChange)
