@@ -4,7 +4,6 @@
 #include "app/frm_main.h"
 #include "app/window_layout.h"
 #include "desktop/window_hook.h"
-#include "first_show.h"
 #include "form_window.h"
 #include "key_codes.h"
 #include "menu_binder.h"
@@ -288,13 +287,8 @@ void MainWindowView::SyncWindow()
     if (m_form.Visible() && !isVisible() && isMinimized() &&
         m_form.WindowState() != Form::WindowStateKind::Minimized)
         ClearMinimized();
-    const bool firstShow = !m_shownOnce && m_form.Visible() && !isVisible();
     FormWindow::SyncVisibility(*this, m_form, m_closing);
     SyncWindowState();
-    if (firstShow && isVisible()) {
-        m_shownOnce = true;
-        FirstShow::AwaitOnScreen(*this);
-    }
 }
 
 void MainWindowView::ClearMinimized()

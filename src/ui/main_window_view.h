@@ -70,6 +70,5 @@ private:
     int m_tileHandle = 0;       // the form's picture that m_tile was made from
     QPixmap m_tile;
     bool m_closing = false;
-    bool m_shownOnce = false;     // the start-up's first show has waited for the screen
     bool m_applyingState = false; // the view is carrying out the form's window state
 };
