@@ -80,6 +80,23 @@ class PlayingTests(E2ETestCase):
         self.assertEqual(seen[-1], (HALTED, "Play"))
         self.assertFalse(program.visible, "a run that starts goes to the tray")
 
+    def test_the_first_key_plays_the_list_the_start_loaded(self):
+        """The last list, read by the start-up itself, plays on the first
+        Ctrl+P: the start-up leaves Play enabled for the list it loaded."""
+        paths = make_tones(self.tmp / "My Music", "Only.wav")
+        playlist = write_playlist(self.tmp / "last.ply", paths)
+        profile = self.new_profile()
+        settings = profile / "config" / "cantorix"
+        settings.mkdir(parents=True)
+        quoted = '"' + str(playlist).replace("\\", "\\\\").replace('"', '\\"') + '"'
+        (settings / "Cantorix.ini").write_text(f"[Settings]\nLast%20List={quoted}\n")
+        program = self.start_program(profile=profile, env={"CANTORIX_AUDIO_SINK": None})
+        self.assertEventually(program.list_view("List1").entries, ["Only.wav"],
+                              "the list loaded at start")
+
+        program.key("ctrl+p")
+        self.expect_status(program, playing("Only.wav", 1, 1))
+
     def test_the_sound_engine_is_loaded_at_the_first_play_not_at_start(self):
         def mapped(program):
             with open(f"/proc/{program.pid}/maps", encoding="utf-8") as maps:
