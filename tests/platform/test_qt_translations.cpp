@@ -3,6 +3,7 @@
 #include "qt_translations.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,14 @@ class QtTranslationsTest : public ::testing::TestWithParam<LocaleCase>
 TEST_P(QtTranslationsTest, QtsTextsFollowTheLocaleWhileInstalled)
 {
     const LocaleCase &c = GetParam();
+    // The locale is the case's alone: no list of languages from the
+    // environment.
+    const QByteArray languages = qgetenv("LANGUAGE");
+    qunsetenv("LANGUAGE");
+    const auto restore = qScopeGuard([&languages] {
+        if (!languages.isEmpty())
+            qputenv("LANGUAGE", languages);
+    });
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     const auto fileName = [] { return QCoreApplication::translate("QFileDialog", "File &name:"); };
     {
@@ -42,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LocaleCase{"fr_FR", true, "Annuler", "&Nom de fichier :"},
                       LocaleCase{"ja_JP", true, "キャンセル", "ファイル名(&N):"},
                       // No catalogue for Zulu: Qt's English stays.
-                      LocaleCase{"zu_ZA", false, "Cancel", "File &name:"}));
+                      LocaleCase{"zu_ZA", false, "Cancel", "File &name:"},
+                      // English is Qt's own: nothing is loaded.
+                      LocaleCase{"en_GB", false, "Cancel", "File &name:"}));
 
 } // namespace
