@@ -91,7 +91,7 @@ TEST_F(PicturesQtTest, TheBuiltInPictureIsA128By128Jpeg)
     EXPECT_NE(image.pixel(0, 0), image.pixel(64, 64));
     // It is shown from its copy decoded at build time: the same pixels in
     // the same format as decoding the file gives.
-    ASSERT_TRUE(QFile::exists(u":/cantorix/background.png"_s));
+    ASSERT_TRUE(QFile::exists(u":/cantorix/background.pixels"_s));
     EXPECT_EQ(image, QImage::fromData(bytes, "jpeg"));
 
     // Handles are not reused, and a released one shows nothing.

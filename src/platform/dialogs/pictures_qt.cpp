@@ -5,19 +5,46 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QResource>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 const QString kBuiltInPicture = QStringLiteral(":/cantorix/background.jpg");
-// The same picture decoded at build time; Qt reads PNG without a plugin.
-const QString kBuiltInPictureDecoded = QStringLiteral(":/cantorix/background.png");
 
 bool WithinLimits(QSize size)
 {
     return size.width() <= PicturesQt::MaxSide && size.height() <= PicturesQt::MaxSide &&
            qint64(size.width()) * size.height() <= PicturesQt::MaxPixels;
+}
+
+// The same picture decoded at build time (tools/decode_picture.cpp: a tag,
+// the width and height, then RGB32 rows), stored uncompressed.
+const QString kBuiltInPixels = QStringLiteral(":/cantorix/background.pixels");
+
+// The built-in picture's pixels where the resource holds them: nothing is
+// decoded or copied until the picture is changed. A null image when the
+// resource is not what the build wrote.
+QImage BuiltInPixels()
+{
+    static constexpr char tag[] = "CXPIXELS";
+    constexpr qsizetype headerBytes = 16;
+    const QResource resource(kBuiltInPixels);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression ||
+        resource.size() < headerBytes || std::memcmp(resource.data(), tag, 8) != 0)
+        return {};
+    const uchar *data = resource.data();
+    const auto width = qFromLittleEndian<quint32>(data + 8);
+    const auto height = qFromLittleEndian<quint32>(data + 12);
+    constexpr auto maxSide = quint32(PicturesQt::MaxSide);
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide ||
+        !WithinLimits(QSize(int(width), int(height))) ||
+        resource.size() != headerBytes + qint64(width) * height * 4)
+        return {};
+    return {data + headerBytes, int(width), int(height), int(width) * 4, QImage::Format_RGB32};
 }
 
 // Scan data never holds a marker (a 0xFF byte in it is followed by 0x00 or
@@ -49,7 +76,7 @@ int PicturesQt::Load(const QString &path)
     QByteArray data = file.readAll();
     file.close();
     if (data == BuiltInPicture()) {
-        QImage image(kBuiltInPictureDecoded, "png");
+        QImage image = BuiltInPixels();
         if (!image.isNull())
             return Keep(std::move(image));
     }
