@@ -16,7 +16,7 @@ endif()
 install(TARGETS cantorix RUNTIME DESTINATION ${CANTORIX_PROGRAM_DIR})
 # The modules the program loads from its own folder the first time it needs
 # them (on_demand_module.h).
-foreach(module IN ITEMS cantorix_sound cantorix_alsa cantorix_print)
+foreach(module IN ITEMS cantorix_sound cantorix_pulse cantorix_alsa cantorix_print)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION ${CANTORIX_PROGRAM_DIR})
   endif()

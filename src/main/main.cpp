@@ -22,7 +22,7 @@
 #include "media_player_thread.h"
 #include "menu_binder.h"
 #include "message_boxes_qt.h"
-#include "mixer_pulse.h"
+#include "mixer_on_demand.h"
 #include "mixer_thread.h"
 #include "mpris_service.h"
 #include "pictures_qt.h"
@@ -186,8 +186,8 @@ int Main(int argc, char **argv)
         return std::make_unique<CdDriveOnDemand>(source);
     });
     // The master volume on a thread of its own: the slider and Mute never
-    // wait on the sound server.
-    MixerThread mixer([] { return std::make_unique<MixerPulse>(); });
+    // wait on the sound server, and the window never waits for its library.
+    MixerThread mixer([] { return MixerOnDemand::SystemVolume(); });
     // The sound engine runs on a thread of its own: no wait of it holds up
     // the window.
     MediaPlayerThread player([] { return std::make_unique<MediaPlayerOnDemand>(); });

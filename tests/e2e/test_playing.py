@@ -101,9 +101,11 @@ class PlayingTests(E2ETestCase):
         def mapped(program):
             with open(f"/proc/{program.pid}/maps", encoding="utf-8") as maps:
                 files = {line.split()[-1].rsplit("/", 1)[-1] for line in maps if "/" in line}
+            # The start-up opens the master volume, whose module (the sound
+            # server's mixer) is loaded on the mixer's thread: not counted.
             return {name for name in files
                     if name.startswith(("libgstreamer-1.0", "libQt6Network", "libQt6PrintSupport"))
-                    or name.startswith("cantorix-")}
+                    or (name.startswith("cantorix-") and name != "cantorix-pulse.so")}
 
         program = self.start_with_tones(["Only.wav"])
         time.sleep(1)  # let whatever start-up queued behind the window run

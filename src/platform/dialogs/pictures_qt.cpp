@@ -44,7 +44,8 @@ QImage BuiltInPixels()
         !WithinLimits(QSize(int(width), int(height))) ||
         resource.size() != headerBytes + qint64(width) * height * 4)
         return {};
-    return {data + headerBytes, int(width), int(height), int(width) * 4, QImage::Format_RGB32};
+    return {data + headerBytes, int(width), int(height), qsizetype(width) * 4,
+            QImage::Format_RGB32};
 }
 
 // Scan data never holds a marker (a 0xFF byte in it is followed by 0x00 or

@@ -1,7 +1,5 @@
 #include "mixer_pulse.h"
 
-#include "mixer_alsa_on_demand.h"
-
 #include <QCoreApplication>
 
 #include <pulse/pulseaudio.h>
@@ -47,8 +45,6 @@ bool noServer(pa_context *context)
 }
 
 } // namespace
-
-MixerPulse::MixerPulse() : MixerPulse(std::make_unique<MixerAlsaOnDemand>()) {}
 
 MixerPulse::MixerPulse(std::unique_ptr<WatchedMixer> fallback) : m_fallback(std::move(fallback)) {}
 

@@ -1,7 +1,8 @@
 #pragma once
 // MixerPulse: the master volume as the volume of the sound server's default
 // sink, through libpulse (PipeWire serves the same protocol), with a stand-in
-// mixer for machines that run no sound server at all (D5).
+// mixer for machines that run no sound server at all (D5). The program loads
+// it as an on-demand module (pulse_module.h), with MixerAlsa as the stand-in.
 //
 // Which server. libpulse's usual lookup: $PULSE_SERVER, client.conf, then the
 // per-user socket $XDG_RUNTIME_DIR/pulse/native and the system-wide one. A
@@ -9,7 +10,7 @@
 //
 // Choosing. Open() connects. When the connection is refused or no socket
 // exists (no server at all), Open() opens the stand-in instead and from then
-// on every call goes to it (by default MixerAlsa: the default card's
+// on every call goes to it (in the program MixerAlsa: the default card's
 // "Master"). When a server is there but does not complete the handshake within
 // TimeoutMs (hung, or frozen with SIGSTOP), or refuses us for another reason,
 // Open() fails and the stand-in is not tried: a server exists, and the card
@@ -61,8 +62,6 @@ public:
     static constexpr int ReconnectEveryMs = 1000;
     static constexpr unsigned Maximum = 65536; // PA_VOLUME_NORM
 
-    // With MixerAlsa on the default card as the stand-in.
-    MixerPulse();
     // fallback: the stand-in for a machine without a sound server; null for
     // none (Open() then fails when no server exists).
     explicit MixerPulse(std::unique_ptr<WatchedMixer> fallback);
