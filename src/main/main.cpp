@@ -9,6 +9,7 @@
 #include "clock_random.h"
 #include "desktop/media_controls.h"
 #include "dialog_backend_qt.h"
+#include "display_flush.h"
 #include "event_pump_qt.h"
 #include "file_registry.h"
 #include "file_type_publisher_xdg.h"
@@ -229,6 +230,8 @@ int Main(int argc, char **argv)
     LinkForwarder forwarder(form);
     channel.Listen(&forwarder);
     MainWindowView view(form);
+    // The window is mapped while the start-up goes on after showing it.
+    const DisplayFlush showAtOnce(&view);
     FormViewFactory formViews(&view);
     boxes.SetParentWidget(&view);
     dialogs.SetOwnerWindow(&view);
