@@ -29,6 +29,11 @@ SAMPLE = 0.1           # s between CPU samples while waiting to settle
 SETTLE_WINDOW = 3.0    # settled: the first 3 s ...
 SETTLE_SHARE = 0.05    # ... in which the process uses under 5 % of a core
 SETTLE_TIMEOUT = 120.0
+# Starts to a window, Cantorix's second start and the bare window's back to
+# back, in each run: one pair swings by a third with whatever else the
+# machine does in that tenth of a second; the median of several pairs taken
+# together does not.
+START_PAIRS = 8
 IDLE_SECONDS = 10.0
 PLAY_SKIP = 2.0        # start-up left out of the playing figure
 PLAY_SECONDS = 10.0
@@ -171,6 +176,34 @@ class Bench:
             run.stop()
             profile.remove()
         return figures
+
+    def start_to_window(self, player):
+        """Seconds from the start to the first mapped window, with the
+        settings an earlier start left (the bare window keeps none); the
+        player is stopped as soon as its window is up."""
+        profile = Profile(self.work, self.templates.get(player.name))
+        run = self.start(player, profile)
+        try:
+            while run.mapped is None:
+                run.check_running()
+                if time.monotonic() - run.t0 > SETTLE_TIMEOUT:
+                    raise BenchError(f"no window within {SETTLE_TIMEOUT:.0f} s")
+                run.read_reports(0.05)
+            return run.mapped
+        finally:
+            run.stop()
+            profile.remove()
+
+    def start_ratio(self):
+        """Cantorix's second start to a window over the bare window's start:
+        the median over START_PAIRS pairs started back to back, which comes
+        first alternating."""
+        ratios = []
+        for k in range(START_PAIRS):
+            order = (self.cantorix, self.bare) if k % 2 == 0 else (self.bare, self.cantorix)
+            mapped = {player.name: self.start_to_window(player) for player in order}
+            ratios.append(mapped[self.cantorix.name] / mapped[self.bare.name])
+        return statistics.median(ratios)
 
     def make_template(self, player):
         """The settings a first start with empty settings leaves behind."""
@@ -390,11 +423,10 @@ class Bench:
             # holds beyond a bare Qt window in this run.
             bare = self.retried(lambda: self.start_run(self.bare, "again"))
             self.record(self.bare.name, bare)
-            ours = {figure: self.values[(figure, self.cantorix.name)][-1]
-                    for figure in ("rss_again", "start_again")}
+            ours_rss = self.values[("rss_again", self.cantorix.name)][-1]
             self.record(self.cantorix.name, {
-                "rss_over_bare": ours["rss_again"] - bare["rss_again"],
-                "start_over_bare": ours["start_again"] / bare["start_again"]})
+                "rss_over_bare": ours_rss - bare["rss_again"],
+                "start_over_bare": self.retried(self.start_ratio)})
             for player in order:
                 self.record(player.name, self.retried(lambda: self.entries_run(player)))
             plays = [(self.cantorix.name, self.play_run_cantorix),
@@ -618,7 +650,9 @@ def main():
             print(f"What woke {name} after a run ({where}), over all runs: {listed}.")
     print(f"The bare Qt window (bench/bare_window: a menu bar, a list view, a status line) "
           f"held {spread(bench.values.get(('rss_again', bench.bare.name), []), 'MiB', 1)} "
-          "resident at its start, measured as the second starts are.")
+          "resident at its start, measured as the second starts are. Start over it: in each run, "
+          f"the median of {START_PAIRS} pairs of starts to a window back to back (Cantorix's "
+          "second start, the bare window's), the first of a pair alternating.")
     notes = [("settled_average_list", "settled by the 3 s average alone, 100,000 entries", "s", 2),
              ("start_list_accessible", "start to a window, 100,000 entries, accessibility on",
               "s", 3)]

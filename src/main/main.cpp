@@ -128,8 +128,8 @@ int Main(int argc, char **argv)
     // Every thread allocates from the one heap. The player idles in the tray
     // for hours, and a heap per thread keeps what a thread once used: the
     // start-up's threads alone (the font warm-up's, the mixer's, the CD
-    // drive's) held some 330 KiB more that way; the threads rarely allocate
-    // at the same moment, so sharing costs no time.
+    // drive's) held some 330 KiB more that way, and sharing cost the start no
+    // time that could be measured.
     mallopt(M_ARENA_MAX, 1);
 
     // --help and --version are answered before a display is opened, so they

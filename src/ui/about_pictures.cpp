@@ -9,8 +9,6 @@
 namespace AboutPictures {
 namespace {
 
-const QString ComicSans = QStringLiteral("Comic Sans MS");
-
 // A transparent picture of a size in window units with ratio device pixels
 // to each, ready to paint on in window units.
 QPixmap Canvas(const QSize &size, qreal ratio)

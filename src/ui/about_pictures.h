@@ -6,8 +6,12 @@
 
 #include <QPixmap>
 #include <QSize>
+#include <QString>
 
 namespace AboutPictures {
+
+// The About box's lettering, in its texts and in the banner.
+inline const QString ComicSans = QStringLiteral("Comic Sans MS");
 
 QPixmap Logo(int size, qreal ratio);
 QPixmap Banner(const QSize &size, qreal ratio);

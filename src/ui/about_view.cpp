@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString ComicSans = QStringLiteral("Comic Sans MS");
-
 // A label read by its text, as it shows it; `purpose` (may be empty) is its
 // accessible description.
 template <typename LabelType = QLabel>
@@ -40,28 +38,11 @@ LabelType *NewLabel(const Label &model, const QString &purpose, const QFont &fon
 
 QFont ComicFont(qreal points, bool bold = false, bool underline = false)
 {
-    QFont font(ComicSans);
+    QFont font(AboutPictures::ComicSans);
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setUnderline(underline);
     return font;
-}
-
-// The pictures are drawn for the sharpest screen there is: a 2x screen gets
-// twice the pixels, not a 1x picture blown up.
-QPixmap Logo(int size)
-{
-    return AboutPictures::Logo(size, qApp->devicePixelRatio());
-}
-
-QPixmap Banner(const QSize &size)
-{
-    return AboutPictures::Banner(size, qApp->devicePixelRatio());
-}
-
-QPixmap Envelope(const QSize &size)
-{
-    return AboutPictures::Envelope(size, qApp->devicePixelRatio());
 }
 
 QPushButton *NewButton(const CommandButton &model, const QRect &place, QWidget *parent)
@@ -91,15 +72,18 @@ AboutView::AboutView(frmAbout &form, QWidget *parent) : QDialog(parent), m_form(
 
     AccessibleFactories::Install();
 
+    // The pictures are drawn for the sharpest screen there is: a 2x screen
+    // gets twice the pixels, not a 1x picture blown up.
+    const qreal ratio = qApp->devicePixelRatio();
     // The logo and the banner are decoration: no name, so screen readers
     // pass over them.
     auto *image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setPixmap(Logo(64));
+    image1->setPixmap(AboutPictures::Logo(64, ratio));
     image1->setGeometry(24, 20, 64, 64);
     auto *image2 = new QLabel(this);
     image2->setObjectName(QStringLiteral("Image2"));
-    image2->setPixmap(Banner(QSize(300, 64)));
+    image2->setPixmap(AboutPictures::Banner(QSize(300, 64), ratio));
     image2->setGeometry(110, 20, 300, 64);
 
     const QColor black(Qt::black);
@@ -129,7 +113,7 @@ AboutView::AboutView(frmAbout &form, QWidget *parent) : QDialog(parent), m_form(
     m_image3 = new QLabel(this);
     m_image3->setObjectName(QStringLiteral("Image3"));
     m_image3->setAccessibleName(QStringLiteral("Send email"));
-    m_image3->setPixmap(Envelope(QSize(40, 28)));
+    m_image3->setPixmap(AboutPictures::Envelope(QSize(40, 28), ratio));
     m_image3->setGeometry(40, 220, 40, 28);
     m_image3->setCursor(Qt::PointingHandCursor);
     m_image3->installEventFilter(this);

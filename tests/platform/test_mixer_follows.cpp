@@ -3,6 +3,7 @@
 // element the server's ALSA control plugin offers, telling the main thread.
 
 #include "mixer_alsa.h"
+#include "mixer_on_demand.h"
 #include "mixer_pulse.h"
 #include "mixer_thread.h"
 #include "pulse_server.h"
@@ -13,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -47,6 +53,8 @@ struct Kind
 
 const Kind Kinds[] = {
     {"sound server", [] { return std::make_unique<MixerPulse>(nullptr); }},
+    // As the program makes it: the same mixer from its on-demand module.
+    {"sound server, from its module", [] { return MixerOnDemand::SystemVolume(); }},
     // The server's ALSA control plugin is a card whose "Master" is the
     // default sink: the element's events, as a sound card's.
     {"ALSA element", [] { return std::make_unique<MixerAlsa>(QByteArrayLiteral("pulse")); }},
@@ -159,6 +167,34 @@ TEST_F(MixerFollowsTest, AServerThatCameBackIsFollowedAgainWithItsOwnVolume)
     ASSERT_TRUE(setVolume(NullSink, 34567));
     EXPECT_TRUE(told(recorder, 34567u));
     mixer.SetListener(nullptr);
+}
+
+TEST(MixerOnDemandTest, AMixerWhoseModuleIsMissingCannotOpenAndWaitsForItsWakeUpAlone)
+{
+    int made = 0;
+    MixerOnDemand mixer("cantorix-no-such-module", "cantorix_make_nothing",
+                        [&made](QFunctionPointer) -> WatchedMixer * {
+                            ++made;
+                            return nullptr;
+                        });
+    EXPECT_FALSE(mixer.Open());
+    EXPECT_FALSE(mixer.Open()) << "a second open fails as well";
+    unsigned maximum = 0;
+    EXPECT_FALSE(mixer.FindMasterVolume(&maximum));
+    EXPECT_EQ(mixer.Read(), std::nullopt);
+    EXPECT_FALSE(mixer.Write(100));
+    EXPECT_EQ(made, 0);
+
+    const int wake = eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(wake, 0);
+    std::thread waker([wake] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const uint64_t one = 1;
+        EXPECT_EQ(write(wake, &one, sizeof one), ssize_t(sizeof one));
+    });
+    EXPECT_FALSE(mixer.WaitForChange(wake)) << "woken, no change seen";
+    waker.join();
+    close(wake);
 }
 
 } // namespace
