@@ -7,6 +7,7 @@ desktop to open."""
 import os
 import shutil
 import stat
+from pathlib import Path
 
 from harness import E2ETestCase, wait_until
 from harness.widgets import MessageBox
@@ -117,6 +118,10 @@ class HelpAboutTests(E2ETestCase):
             bare.mkdir()
             copy = bare / "cantorix"
             shutil.copy2(self.binary, copy)
+            # The modules the program loads from its folder come along (the
+            # master volume's is opened at start); only Help is left behind.
+            for module in Path(self.binary).parent.glob("cantorix-*.so"):
+                shutil.copy2(module, bare / module.name)
             self.binary = str(copy)  # this start only: the copy finds no Help beside it
             try:
                 program = self.start_program(env=self.env)
